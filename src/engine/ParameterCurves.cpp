@@ -1,0 +1,83 @@
+#include "ParameterCurves.h"
+
+#include "shared/ZanConstants.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ParameterCurves
+{
+namespace
+{
+constexpr float infiniteRatio = 10000.0f;
+constexpr float largestFiniteRatio = 99.99f;
+constexpr float holdCurveKnee = 0.11307f;
+constexpr float defaultZoom = -24.0f;
+constexpr float nyquistMargin = 0.499f;
+} // namespace
+
+float gainFromDecibels (float dB) noexcept
+{
+    return std::pow (10.0f, std::round (dB * 100.0f) * 0.05f / 100.0f);
+}
+
+float ratioFromKnob (float k) noexcept
+{
+    float r;
+    if (k >= 0.0f && k <= 7.0f)
+        r = std::pow (10.0f, k * 0.14285715f);
+    else if (k > 7.0f && k <= 8.0f)
+        r = std::pow (10.0f, 2.0f * k - 14.0f) + 9.0f;
+    else if (k > 8.0f && k <= 9.0f)
+        r = -std::pow (10.0f, 18.0f - 2.0f * k);
+    else
+        r = k - 10.0f;
+
+    return std::abs (r) > largestFiniteRatio ? infiniteRatio : r;
+}
+
+float holdMsFromKnob (float v) noexcept
+{
+    return v < holdCurveKnee ? v : 50.0f * std::pow (10.0f, 0.059f * v - 2.95f);
+}
+
+float wetFromPercent (float percent) noexcept
+{
+    return std::round (percent * 0.01f * 1000.0f) * (1.0f / 1000.0f);
+}
+
+float dryFromWet (float wet) noexcept
+{
+    return std::round ((1.0f - wet) * 1000.0f) * (1.0f / 1000.0f);
+}
+
+float thresholdToScale (float dB) noexcept
+{
+    return 1.0f + dB * 0.010416667f;
+}
+
+float lookAheadSwitchPosition (float t) noexcept
+{
+    const float p = t < holdCurveKnee ? t : std::log10 (0.05f * t) * 6.779661f + 20.0f;
+    return std::trunc (p * 100.0f) / 100.0f;
+}
+
+float sanitiseLookAheadMs (float ms) noexcept
+{
+    if (! std::isfinite (ms))
+        return 0.0f;
+    return std::clamp (ms, 0.0f, AHEAD_MS_MAX);
+}
+
+float sanitiseZoom (float dB) noexcept
+{
+    if (! std::isfinite (dB))
+        return defaultZoom;
+    return std::clamp (dB, ZOOM_DB_MIN, ZOOM_DB_MAX);
+}
+
+float safeFilterFrequency (float hz, float sampleRate) noexcept
+{
+    return std::min (hz, sampleRate * nyquistMargin);
+}
+} // namespace ParameterCurves

@@ -1,0 +1,605 @@
+#include "ZanOrvoAudioProcessor.h"
+
+#include "engine/ParameterCurves.h"
+#include "presets/FactoryPresets.h"
+#include "presets/Preferences.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+
+namespace
+{
+const juce::String stateTreeType { "SavedParams" };
+const juce::String parameterTreeType { "PARAMETERS" };
+const juce::String pluginName { "zanOrvo_Yub" };
+
+constexpr float filterOnFrequency = 15.1f;
+
+// Skews that put 30 ms (attack), 300 ms (release) and 1 kHz (filter) at the middle of the travel.
+constexpr float timeSkew = 0.32691556f;
+constexpr float filterSkew = 0.23027414f;
+
+/** The magic of the framework's binary XML container. */
+constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" little-endian
+constexpr int stateHeaderSize = 8;
+
+/** Reads the framework's binary XML container. The length field is an unsigned 32-bit count: a text
+    longer than the data is cut to the data, one shorter than the data is cut to the length. */
+std::unique_ptr<juce::XmlElement> parseStateContainer (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= stateHeaderSize)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
+        return {};
+
+    const auto storedLength = (juce::uint64) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (storedLength == 0)
+        return {};
+
+    const auto available = (juce::uint64) (sizeInBytes - stateHeaderSize);
+    const auto length = (size_t) std::min (storedLength, available);
+    return juce::parseXML (juce::String::fromUTF8 (bytes + stateHeaderSize, (int) length));
+}
+} // namespace
+
+//==============================================================================
+juce::AudioProcessorValueTreeState::ParameterLayout ZanOrvoAudioProcessor::createParameterLayout()
+{
+    using Float = juce::AudioParameterFloat;
+    using Bool = juce::AudioParameterBool;
+
+    auto param = [] (const juce::String& id, const juce::String& name, ZanRange range, float def) {
+        return std::make_unique<Float> (juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (range), def);
+    };
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (param (INPUT_ID, INPUT_NAME, { -24.0f, 24.0f, 0.01f, 1.0f }, V_DEF),
+                param (OUTPUT_ID, OUTPUT_NAME, { -24.0f, 24.0f, 0.01f, 1.0f }, V_DEF),
+                param (THRESHOLD_ID, THRESHOLD_NAME, { -60.0f, 0.0f, 0.01f, 1.0f }, T_DEF),
+                param (RATIO_ID, RATIO_NAME, { 0.0f, 9.9f, 1e-7f, 1.0f }, R_DEF),
+                param (KNEE_ID, KNEE_NAME, { 0.0f, 1.92f, 0.001f, 1.0f }, K_DEF),
+                param (ATTACK_ID, ATTACK_NAME, { 0.0f, 250.0f, 0.001f, timeSkew }, AT_DEF),
+                param (RELEASE_ID, RELEASE_NAME, { 0.0f, 2500.0f, 0.01f, timeSkew }, RE_DEF),
+                param (HOLD_ID, HOLD_NAME, { 0.0f, 50.0f, 0.01f, 1.0f }, HOLD_DEF),
+                param (DIODE_ID, DIODE_NAME, { -1.0f, -0.4f, 0.01f, 1.0f }, DI_DEF),
+                param (FILTER_FREQ_ID, FILTER_FREQ_NAME, { 15.0f, 20000.0f, 0.1f, filterSkew }, F_DEF),
+                std::make_unique<Bool> (juce::ParameterID { FEEDBACK_ID, 1 }, FEEDBACK_NAME, false),
+                param (DRYWET_ID, DRYWET_NAME, { 0.0f, 100.0f, 0.1f, 1.0f }, MIX_DEF),
+                param (MASTER_ID, MASTER_NAME, { -24.0f, 24.0f, 0.01f, 1.0f }, MASTER_DEF),
+                std::make_unique<Bool> (juce::ParameterID { ON_OFF_ID, 1 }, ON_OFF_NAME, true));
+    return layout;
+}
+
+ZanOrvoAudioProcessor::ZanOrvoAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                                .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)),
+      valueTreeState (*this, nullptr, parameterTreeType, createParameterLayout()),
+      inputParam (valueTreeState.getParameter (INPUT_ID), [this] (const float& v) { inputChanged (v); }),
+      outputParam (valueTreeState.getParameter (OUTPUT_ID), [this] (const float& v) { outputChanged (v); }),
+      thresholdParam (valueTreeState.getParameter (THRESHOLD_ID), [this] (const float& v) { thresholdChanged (v); }),
+      ratioParam (valueTreeState.getParameter (RATIO_ID), [this] (const float& v) { ratioChanged (v); }),
+      kneeParam (valueTreeState.getParameter (KNEE_ID), [this] (const float& v) { kneeChanged (v); }),
+      attackParam (valueTreeState.getParameter (ATTACK_ID), [this] (const float& v) { attackChangedTo (v); }),
+      releaseParam (valueTreeState.getParameter (RELEASE_ID), [this] (const float& v) { releaseChangedTo (v); }),
+      holdParam (valueTreeState.getParameter (HOLD_ID), [this] (const float& v) { holdChangedTo (v); }),
+      diodeParam (valueTreeState.getParameter (DIODE_ID), [this] (const float& v) { diodeChangedTo (v); }),
+      filterFreqParam (valueTreeState.getParameter (FILTER_FREQ_ID), [this] (const float& v) { filterFreqChanged (v); }),
+      feedbackParam (valueTreeState.getParameter (FEEDBACK_ID), [this] (const bool& b) { feedbackChanged (b); }),
+      dryWetParam (valueTreeState.getParameter (DRYWET_ID), [this] (const float& v) { dryWetChanged (v); }),
+      masterParam (valueTreeState.getParameter (MASTER_ID), [this] (const float& v) { masterChanged (v); }),
+      onOffParam (valueTreeState.getParameter (ON_OFF_ID), [this] (const bool& b) { onOffSwitched (b); })
+{
+    thresholdRamp.target.store (1.0f);
+    thresholdRamp.current = 1.0f;
+    compressor.verifyMaxKnee();
+    compressor.prepCoefficients();
+
+    // First start: write the factory presets unless the preferences say they exist or the folder is there.
+    bool presetsExist = true;
+    getAttributeFromZanOrvoPreferences (nullptr, nullptr, nullptr, nullptr, &presetsExist);
+    if (! presetsExist)
+    {
+        const auto folder = getDefaultPresetFolderPath();
+        if (folder.isEmpty() || ! juce::File (folder).exists())
+            restoreFactoryPresets (folder);
+    }
+
+    valueTreeState.replaceState (juce::ValueTree (stateTreeType));
+    filterFreq.store (F_DEF);
+    filterChanged.store (false);
+    sideChainBus = 0;
+    externalSideChain.store (0);
+    inpSliderOn.store (false);
+    paramsChanged.store (false);
+
+    // Initial state: the user's default preset when it parses, else the built-in default text.
+    std::unique_ptr<juce::XmlElement> initial;
+    const auto userDefault = getUserDefaultPresetFile();
+    if (userDefault.existsAsFile())
+        initial = juce::parseXML (userDefault);
+    if (initial == nullptr)
+    {
+        indexOfChosenPreset.store (1);
+        initial = juce::parseXML (getDefaultStateText());
+    }
+
+    if (initial != nullptr && initial->getStringAttribute (PLUGIN_NAME_ATTRIBUTE) == ZAN_ORVO_YUB_NAME)
+    {
+        readLinkedSettings (*initial, true);
+        valueTreeState.replaceState (juce::ValueTree::fromXml (*initial));
+    }
+}
+
+ZanOrvoAudioProcessor::~ZanOrvoAudioProcessor()
+{
+    cancelPendingUpdate();
+}
+
+//==============================================================================
+const juce::String ZanOrvoAudioProcessor::getName() const { return pluginName; }
+void ZanOrvoAudioProcessor::releaseResources() {}
+double ZanOrvoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool ZanOrvoAudioProcessor::acceptsMidi() const { return false; }
+bool ZanOrvoAudioProcessor::producesMidi() const { return false; }
+bool ZanOrvoAudioProcessor::isMidiEffect() const { return false; }
+bool ZanOrvoAudioProcessor::hasEditor() const { return true; }
+int ZanOrvoAudioProcessor::getNumPrograms() { return 1; }
+int ZanOrvoAudioProcessor::getCurrentProgram() { return 0; }
+void ZanOrvoAudioProcessor::setCurrentProgram (int) {}
+const juce::String ZanOrvoAudioProcessor::getProgramName (int) { return {}; }
+void ZanOrvoAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+juce::AudioProcessorEditor* ZanOrvoAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+// Parameter conversions. Values are stored before the flag that announces them is raised.
+
+void ZanOrvoAudioProcessor::aimWhileOn (GainRamp& ramp, float target)
+{
+    // While switched off the ramps stay on the pass-through targets; switching on applies the stored gains.
+    if (! isOn.load())
+        return;
+    ramp.target.store (target);
+    ramp.changed.store (true);
+    rampsChanged.store (true);
+}
+
+void ZanOrvoAudioProcessor::routeInputGain()
+{
+    const float gain = inputGain.load();
+    if (inpSliderOn.load())
+    {
+        inMainGain.store (1.0f);
+        inDetGain.store (gain);
+    }
+    else
+    {
+        inMainGain.store (gain);
+        inDetGain.store (externalSideChain.load() != 0 ? 1.0f : gain);
+    }
+
+    aimWhileOn (inMainRamp, inMainGain.load());
+    aimWhileOn (inDetRamp, inDetGain.load());
+}
+
+void ZanOrvoAudioProcessor::updateModeIndex()
+{
+    const int lookAhead = aheadOn.load() ? 1 : 0;
+    const int mode = auditionOn.load() ? (lookAhead != 0 ? 8 : 2) : 6 * lookAhead + feedbackOn.load();
+    modeIndex.store (mode);
+    modeChanged.store (true);
+}
+
+void ZanOrvoAudioProcessor::inputChanged (const float& v)
+{
+    inputGain.store (ParameterCurves::gainFromDecibels (v));
+    routeInputGain();
+}
+
+void ZanOrvoAudioProcessor::outputChanged (const float& v)
+{
+    outputGain.store (ParameterCurves::gainFromDecibels (v));
+    aimWhileOn (outputRamp, outputGain.load());
+}
+
+void ZanOrvoAudioProcessor::masterChanged (const float& v)
+{
+    masterGain.store (ParameterCurves::gainFromDecibels (v));
+    aimWhileOn (masterRamp, masterGain.load());
+}
+
+void ZanOrvoAudioProcessor::thresholdChanged (const float& v)
+{
+    thresholdRamp.target.store (ParameterCurves::thresholdToScale (v));
+    thresholdRamp.changed.store (true);
+    rampsChanged.store (true);
+}
+
+void ZanOrvoAudioProcessor::ratioChanged (const float& v)
+{
+    compressor.curveRatio.store (ParameterCurves::ratioFromKnob (v));
+    compressor.verifyMaxKnee();
+    compressor.kneeWidth.store (compressor.kneeScale.load() * compressor.kneeKnob.load());
+    compressor.prepCoefficients();
+    // The next block recomputes the attack coefficient after every ratio change.
+    attackChanged.store (true);
+    paramsChanged.store (true);
+}
+
+void ZanOrvoAudioProcessor::kneeChanged (const float& v)
+{
+    compressor.kneeKnob.store (v);
+    compressor.kneeWidth.store (compressor.kneeScale.load() * v);
+    compressor.prepCoefficients();
+}
+
+void ZanOrvoAudioProcessor::attackChangedTo (const float& v)
+{
+    attackMs.store (v);
+    attackChanged.store (true);
+    paramsChanged.store (true);
+}
+
+void ZanOrvoAudioProcessor::releaseChangedTo (const float& v)
+{
+    releaseMs.store (v);
+    releaseChanged.store (true);
+    paramsChanged.store (true);
+}
+
+void ZanOrvoAudioProcessor::holdChangedTo (const float& v)
+{
+    holdMs.store (ParameterCurves::holdMsFromKnob (v));
+    holdChanged.store (true);
+    paramsChanged.store (true);
+}
+
+void ZanOrvoAudioProcessor::diodeChangedTo (const float& v)
+{
+    diode.store (v);
+    diodeChanged.store (true);
+    paramsChanged.store (true);
+}
+
+void ZanOrvoAudioProcessor::filterFreqChanged (const float& v)
+{
+    filterFreq.store (v);
+    filterOn.store (v >= filterOnFrequency);
+    filterChanged.store (true);
+    rampsChanged.store (true);
+}
+
+void ZanOrvoAudioProcessor::feedbackChanged (const bool& b)
+{
+    feedbackOn.store (b ? 1 : 0);
+    updateModeIndex();
+}
+
+void ZanOrvoAudioProcessor::dryWetChanged (const float& v)
+{
+    const float wet = ParameterCurves::wetFromPercent (v);
+    wetMix.store (wet);
+    dryMix.store (ParameterCurves::dryFromWet (wet));
+    if (isOn.load())
+    {
+        mixRamp.target.store (wetMix.load());
+        mixRamp.dryTarget.store (dryMix.load());
+        mixRamp.changed.store (true);
+        rampsChanged.store (true);
+    }
+}
+
+void ZanOrvoAudioProcessor::onOffSwitched (const bool& b)
+{
+    isOn.store (b);
+    if (b)
+    {
+        mixRamp.target.store (wetMix.load());
+        mixRamp.dryTarget.store (dryMix.load());
+        inMainRamp.target.store (inMainGain.load());
+        inDetRamp.target.store (inDetGain.load());
+        outputRamp.target.store (outputGain.load());
+        masterRamp.target.store (masterGain.load());
+        isActive.store (true);
+    }
+    else
+    {
+        mixRamp.target.store (0.0f);
+        mixRamp.dryTarget.store (1.0f);
+        for (auto* ramp : { &inMainRamp, &inDetRamp, &outputRamp, &masterRamp })
+            ramp->target.store (1.0f);
+    }
+
+    for (auto* ramp : { &inMainRamp, &inDetRamp, &outputRamp, &thresholdRamp, static_cast<GainRamp*> (&mixRamp), &masterRamp })
+        ramp->running.store (false);
+
+    onOffChanged.store (true);
+    rampsChanged.store (true);
+}
+
+//==============================================================================
+void ZanOrvoAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    const int newLength = std::max (1, (int) std::round (LOOK_AHEAD_SECONDS * sampleRate));
+    const bool lengthChanged = newLength != lookAheadLength;
+    lookAheadLength = newLength;
+    const auto length = (size_t) newLength;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        audioRing[ch].resize (length, 0.0f);
+        detectorRing[ch].resize (length, 0.0f);
+        rampSlope[ch].resize (length, 0.0f);
+        rampEndPos[ch].resize (length, 0);
+        rampLength[ch].resize (length, 0);
+        gainRing[ch].resize (length, 1.0f);
+        rampStart[ch].resize (length, 1.0f);
+        rampTarget[ch].resize (length, 1.0f);
+        writeIndex[ch] = 0;
+        readIndex[ch] = 0;
+
+        // Queued ramps hold ring positions of the old length: none may point past the new one.
+        if (lengthChanged)
+        {
+            queueActive[ch] = false;
+            queueHead[ch] = 0;
+            queueTail[ch] = 0;
+            rampPosition[ch] = 0;
+            std::fill (rampEndPos[ch].begin(), rampEndPos[ch].end(), 0);
+            aheadGain[ch] = 1.0f;
+        }
+    }
+
+    const int maxDelay = newLength - 1;
+    aheadDelay.target = std::min (aheadDelay.target, maxDelay);
+    aheadDelay.current = std::min (aheadDelay.current, maxDelay);
+    aheadDelay.exact = std::min (aheadDelay.exact, (float) maxDelay);
+
+    const auto* mainInput = getBus (true, 0);
+    numChannels = mainInput != nullptr ? std::min (2, mainInput->getNumberOfChannels()) : 0;
+    numOutputChannels = getTotalNumOutputChannels();
+
+    recallAllParameters();
+
+    // With an editor the look-ahead switch goes through its button, which reports only a change of its
+    // state; the latency must follow the new sample rate in any case.
+    setLatencySamples (aheOnOff.value ? lookAheadLength : 0);
+
+    filterOn.store (true);
+    filterChanged.store (true);
+    rampsChanged.store (true);
+
+    filterType = 0;
+    filterChanged.store (true);
+    rampsChanged.store (true);
+
+    if (numChannels >= 2)
+        updateModeIndex();
+}
+
+bool ZanOrvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == output;
+}
+
+void ZanOrvoAudioProcessor::setOnOff_AHEAD (const bool& on)
+{
+    const int latency = on ? lookAheadLength : 0;
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+
+    aheadOn.store (on);
+    aheOnOff.value = on;
+    updateModeIndex();
+}
+
+void ZanOrvoAudioProcessor::setSideChain (const bool& external)
+{
+    sideChainSet.value = external;
+    externalSideChain.store (external ? 1 : 0);
+    inpSlider.value = inpSliderOn.load();
+    routeInputGain();
+    updateModeIndex();
+}
+
+//==============================================================================
+void ZanOrvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto xml = valueTreeState.copyState().createXml();
+    if (xml == nullptr)
+        return;
+
+    xml->setAttribute (PLUGIN_NAME_ATTRIBUTE, ZAN_ORVO_YUB_NAME);
+    xml->setAttribute ("zoomID", zoomID);
+    xml->setAttribute ("fZoomID", (double) fZoom.value);
+    xml->setAttribute ("catchThresh", catchThresh ? 1 : 0);
+    xml->setAttribute ("inpMonitorForSC", inpMonitorForSCSaved ? 1 : 0);
+    xml->setAttribute (INP_SC_SLIDER_ID, inpSlider.value ? 1 : 0);
+    xml->setAttribute (AHE_ON_OFF_ID, aheOnOff.value ? 1 : 0);
+    xml->setAttribute (AHE_ID, (double) aheTime.value);
+    xml->setAttribute (INT_EXT_SC_ID, sideChainSet.value ? 1 : 0);
+    xml->setAttribute (AUDITION_ID, audition.value ? 1 : 0);
+    xml->setAttribute (IS_ALL_PRESET_VALUES_ID, isAllPresetValues.load() ? 1 : 0);
+    xml->setAttribute (INDEX_OF_CHOOSEN_PRESET_ID, indexOfChosenPreset.load());
+    xml->setAttribute ("IsPresetOutOfChooser", isPresetOutOfChooser ? 1 : 0);
+    xml->setAttribute ("PresetFile", presetFile == juce::File() ? juce::String() : presetFile.getFullPathName());
+
+    copyXmlToBinary (*xml, destData);
+}
+
+void ZanOrvoAudioProcessor::readLinkedSettings (const juce::XmlElement& root, bool numericSwitches)
+{
+    auto readSwitch = [&root, numericSwitches] (const juce::String& key) {
+        return numericSwitches ? root.getDoubleAttribute (key) != 0.0 : root.getBoolAttribute (key);
+    };
+
+    zoomID = root.getIntAttribute ("zoomID");
+    inpMonitorForSCSaved = root.getBoolAttribute ("inpMonitorForSC");
+    inpMonitorForSC.store (inpMonitorForSCSaved);
+    fZoom.value = ParameterCurves::sanitiseZoom ((float) root.getDoubleAttribute ("fZoomID"));
+    inpSlider.value = root.getBoolAttribute (INP_SC_SLIDER_ID);
+    aheOnOff.value = root.getBoolAttribute (AHE_ON_OFF_ID);
+    aheTime.value = ParameterCurves::sanitiseLookAheadMs ((float) root.getDoubleAttribute (AHE_ID));
+    sideChainSet.value = readSwitch (INT_EXT_SC_ID);
+    audition.value = readSwitch (AUDITION_ID);
+}
+
+void ZanOrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = parseStateContainer (data, sizeInBytes);
+    presetValuesRecalled.store (false);
+
+    if (xml != nullptr)
+    {
+        if (xml->getStringAttribute (PLUGIN_NAME_ATTRIBUTE) != ZAN_ORVO_YUB_NAME)
+            return;
+
+        readLinkedSettings (*xml, false);
+        catchThresh = xml->getBoolAttribute ("catchThresh");
+        isAllPresetValues.store (xml->getBoolAttribute (IS_ALL_PRESET_VALUES_ID));
+        indexOfChosenPreset.store (xml->getIntAttribute (INDEX_OF_CHOOSEN_PRESET_ID));
+        isPresetOutOfChooser = xml->getBoolAttribute ("IsPresetOutOfChooser");
+
+        // Only a path is kept: the file it names is never opened because a state mentions it.
+        const auto path = xml->getStringAttribute ("PresetFile");
+        presetFile = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+
+        if (xml->getTagName().equalsIgnoreCase (stateTreeType))
+            valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+    }
+
+    recallAllParameters();
+}
+
+//==============================================================================
+void ZanOrvoAudioProcessor::recallAllParameters()
+{
+    // Editor controls are only touched on the message thread; elsewhere the values are applied directly
+    // and the controls catch up asynchronously.
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    auto controlOf = [onMessageThread] (auto& linked) { return onMessageThread ? linked.control : nullptr; };
+    auto value = [this] (const juce::String& id) { return valueTreeState.getRawParameterValue (id)->load(); };
+    auto& rv = recalledValues;
+
+    presetModified.store (false);
+    presetValuesRecalled.store (true);
+
+    rv.input = value (INPUT_ID);
+    inputGain.store (ParameterCurves::gainFromDecibels (rv.input));
+    routeInputGain();
+
+    rv.output = value (OUTPUT_ID);
+    outputChanged (rv.output);
+
+    rv.master = value (MASTER_ID);
+    masterChanged (rv.master);
+
+    rv.inpSlider = inpSlider.value;
+    if (auto* button = controlOf (inpSlider))
+        button->setToggleState (rv.inpSlider, juce::sendNotificationSync);
+    else
+    {
+        inpSliderOn.store (rv.inpSlider);
+        routeInputGain();
+    }
+
+    rv.threshold = value (THRESHOLD_ID);
+    thresholdChanged (rv.threshold);
+
+    rv.ratio = value (RATIO_ID);
+    ratioChanged (rv.ratio);
+
+    rv.knee = value (KNEE_ID);
+    kneeChanged (rv.knee);
+
+    rv.attack = value (ATTACK_ID);
+    attackChangedTo (rv.attack);
+
+    rv.release = value (RELEASE_ID);
+    releaseChangedTo (rv.release);
+
+    rv.diode = value (DIODE_ID);
+    diodeChangedTo (rv.diode);
+
+    rv.hold = value (HOLD_ID);
+    holdChangedTo (rv.hold);
+
+    rv.aheOnOff = aheOnOff.value;
+    if (auto* button = controlOf (aheOnOff))
+        button->setToggleState (rv.aheOnOff, juce::sendNotificationSync);
+    else
+        setOnOff_AHEAD (rv.aheOnOff);
+
+    const float aheadTime = ParameterCurves::sanitiseLookAheadMs (aheTime.value);
+    rv.lookAheadSwitch = ParameterCurves::lookAheadSwitchPosition (aheadTime);
+    if (auto* slider = controlOf (aheTime))
+        slider->setValue (rv.lookAheadSwitch, juce::sendNotificationSync);
+    else
+    {
+        aheadMs.store (aheadTime);
+        aheadTimeChanged.store (true);
+        rampsChanged.store (true);
+    }
+
+    rv.filterFreq = value (FILTER_FREQ_ID);
+    filterFreqChanged (rv.filterFreq);
+
+    rv.sideChainSet = sideChainSet.value;
+    if (auto* button = controlOf (sideChainSet))
+        button->setToggleState (rv.sideChainSet, juce::sendNotificationSync);
+    else
+        setSideChain (rv.sideChainSet);
+
+    rv.audition = audition.value;
+    if (auto* button = controlOf (audition))
+        button->setToggleState (rv.audition, juce::sendNotificationSync);
+    else
+    {
+        auditionOn.store (rv.audition);
+        updateModeIndex();
+    }
+
+    rv.feedback = value (FEEDBACK_ID) != 0.0f;
+    feedbackChanged (rv.feedback);
+
+    rv.dryWet = value (DRYWET_ID);
+    dryWetChanged (rv.dryWet);
+
+    rv.onOff = value (ON_OFF_ID) != 0.0f;
+    onOffSwitched (rv.onOff);
+
+    if (auto* slider = controlOf (fZoom))
+        slider->setValue (fZoom.value, juce::sendNotification);
+
+    if (! onMessageThread)
+        triggerAsyncUpdate();
+}
+
+void ZanOrvoAudioProcessor::handleAsyncUpdate()
+{
+    for (auto* linked : { &inpSlider, &aheOnOff, &sideChainSet, &audition })
+        if (linked->control != nullptr)
+            linked->control->setToggleState (linked->value, juce::dontSendNotification);
+
+    if (aheTime.control != nullptr)
+        aheTime.control->setValue (ParameterCurves::lookAheadSwitchPosition (aheTime.value), juce::dontSendNotification);
+    if (fZoom.control != nullptr)
+        fZoom.control->setValue (fZoom.value, juce::dontSendNotification);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZanOrvoAudioProcessor();
+}

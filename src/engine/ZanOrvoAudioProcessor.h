@@ -1,0 +1,300 @@
+#pragma once
+
+#include "engine/Compressor_ALG.h"
+#include "engine/GainRamp.h"
+#include "engine/SideChainHighPass.h"
+#include "engine/ZanParam.h"
+#include "shared/ZanConstants.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace juce
+{
+class Button;
+class Slider;
+} // namespace juce
+
+/** The editor's size setting (0 to 6), kept in the preferences. */
+using PluginSize = int;
+
+/** A setting that is not a host parameter but travels with the state; while an editor exists, `control`
+    points at the editor control that shows it and the recall goes through that control. */
+template <typename T, typename C>
+struct LinkedValue
+{
+    T value {};
+    C* control = nullptr;
+};
+
+/** The range of a float parameter. */
+struct ZanRange
+{
+    float start, end, interval, skew;
+    operator juce::NormalisableRange<float>() const { return { start, end, interval, skew, false }; }
+};
+
+/** Values applied by the last recall; the editor compares against them to tell a modified preset. */
+struct RecalledValues
+{
+    float input = V_DEF, output = V_DEF, threshold = T_DEF, ratio = R_DEF, knee = K_DEF, attack = AT_DEF,
+          release = RE_DEF, hold = HOLD_DEF, diode = DI_DEF, filterFreq = F_DEF, master = MASTER_DEF,
+          dryWet = MIX_DEF;
+    bool feedback = false, onOff = true, inpSlider = false, sideChainSet = false, audition = false,
+         aheOnOff = false;
+    float lookAheadSwitch = 0.0f;
+};
+
+class ZanOrvoAudioProcessor : public juce::AudioProcessor,
+                              private juce::AsyncUpdater
+{
+public:
+    ZanOrvoAudioProcessor();
+    ~ZanOrvoAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Pushes every parameter and linked setting into the signal path (or the editor's controls). */
+    void recallAllParameters();
+    /** Look-ahead on or off; reports the latency that goes with it. */
+    void setOnOff_AHEAD (const bool& on);
+    /** Detector source: the side-chain bus (true) or the main input (false). */
+    void setSideChain (const bool& external);
+
+    /** Input-gain routing: splits `inputGain` between the main and the detector path. */
+    void routeInputGain();
+    /** Recomputes `modeIndex` from audition, look-ahead and feedback and raises `modeChanged`. */
+    void updateModeIndex();
+
+    /** Builds the parameter layout in host order. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    //==============================================================================
+    // Parameter conversions (one per parameter), called by the listeners on the changing thread.
+    void inputChanged (const float& v);
+    void outputChanged (const float& v);
+    void thresholdChanged (const float& v);
+    void ratioChanged (const float& v);
+    void kneeChanged (const float& v);
+    void attackChangedTo (const float& v);
+    void releaseChangedTo (const float& v);
+    void holdChangedTo (const float& v);
+    void diodeChangedTo (const float& v);
+    void filterFreqChanged (const float& v);
+    void feedbackChanged (const bool& b);
+    void dryWetChanged (const float& v);
+    void masterChanged (const float& v);
+    void onOffSwitched (const bool& b);
+
+    //==============================================================================
+    // 1. Strategy selection
+    std::atomic<int> modeIndex { 0 };
+    void (ZanOrvoAudioProcessor::*detectorStrategy) (juce::AudioBuffer<float>&) = &ZanOrvoAudioProcessor::peak_LR;
+    float (ZanOrvoAudioProcessor::*channelStrategy) (juce::AudioBuffer<float>&, int&, int&) = &ZanOrvoAudioProcessor::unlinked_LR;
+    int detectorBusChannels = 0;
+    bool feedbackLatched = false;
+    /** The selected strategy reads the look-ahead delay (modes 6 to 8) as of the last selection. */
+    bool lookAheadLatched = false;
+
+    // 2. Side-chain filter
+    std::atomic<float> filterFreq { F_DEF };
+    // Second-order from the start, so that designing into the set never makes a filter reallocate.
+    juce::dsp::IIR::Filter<float> scFilter[2] { SideChainHighPass::makePlaceholder(),
+                                                SideChainHighPass::makePlaceholder() };
+    std::atomic<bool> filterChanged { false };
+    int filterType = 0;
+
+    // 3. Block geometry
+    int numChannels = 0;
+    int numOutputChannels = 0;
+
+    // 4. Gains and mix
+    std::atomic<float> inputGain { 1.0f };
+    GainRamp inMainRamp, inDetRamp;
+    // Written by the listeners, which may run on a host's automation thread: atomic like the rest.
+    std::atomic<float> inMainGain { 0.0f }, inDetGain { 0.0f };
+    GainRamp outputRamp;
+    std::atomic<float> outputGain { 0.0f };
+    GainRamp masterRamp;
+    std::atomic<float> masterGain { 0.0f };
+    GainRamp thresholdRamp;
+    MixRamp mixRamp;
+    std::atomic<float> wetMix { 0.0f }, dryMix { 0.0f };
+    std::atomic<bool> isOn { false };
+    std::atomic<bool> isActive { false };
+    std::atomic<bool> onOffChanged { false };
+    bool fadeRunning = false;
+    /** Block starts in a row that found the processor switched off yet processing with nothing to fade. */
+    int staleOffBlocks = 0;
+
+    // 5. Look-ahead
+    std::vector<float> audioRing[2], detectorRing[2], gainRing[2];
+    std::vector<int> rampEndPos[2], rampLength[2];
+    std::vector<float> rampSlope[2], rampStart[2], rampTarget[2];
+    float aheadGain[2] { 1.0f, 1.0f };
+    unsigned writeIndex[2] { 0, 0 };
+    unsigned readIndex[2] { 0, 0 };
+    bool queueActive[2] { false, false };
+    int rampPosition[2] { 0, 0 };
+    int queueHead[2] { 0, 0 };
+    int queueTail[2] { 0, 0 };
+    std::atomic<bool> aheadTimeChanged { false };
+    int lookAheadLength = 0;
+    DelayRamp aheadDelay;
+    std::atomic<float> aheadMs { 0.0f };
+    std::atomic<bool> rampsChanged { false };
+    bool rampsRunning = false;
+    // Whether each part of the delay holds what the last block left in it: the audio, the detector signal
+    // and the planned gains. A block that needs a part that went stale first clears it, so switching
+    // look-ahead on (or leaving look-ahead audition) never replays old audio.
+    bool audioRingLive = false;
+    bool detectorRingLive = false;
+    bool gainPlanLive = false;
+
+    // Per-sample detector state
+    float scLevel[2] { 0.0f, 0.0f };
+    float channelGain[2] { 1.0f, 1.0f };
+    float nextChannelGain[2] { 1.0f, 1.0f };
+    /** Blocks are processed in chunks of this many samples; the detector of a chunk is filtered first. */
+    static constexpr int detectorChunk = 512;
+    /** Each channel's detector input (bus `sideChainBus`, channel index wrapped) in the current block. */
+    const float* detectorInput[2] { nullptr, nullptr };
+    /** The current chunk's detector signal, through the side-chain filter when it is on (before det). */
+    float detectorBlock[2][detectorChunk] {};
+    /** Offset of the current chunk in the block. */
+    int chunkStart = 0;
+
+    // 6. The gain computer
+    Compressor_ALG compressor;
+
+    // 7. The parameter tree
+    juce::AudioProcessorValueTreeState valueTreeState;
+
+    // 8. Settings that are not host parameters
+    LinkedValue<float, juce::Slider> fZoom;
+    LinkedValue<bool, juce::Button> inpSlider;
+    LinkedValue<bool, juce::Button> aheOnOff;
+    LinkedValue<float, juce::Slider> aheTime;
+    LinkedValue<bool, juce::Button> sideChainSet;
+    LinkedValue<bool, juce::Button> audition;
+
+    // 9. Listeners
+    ZanParam<float const&> inputParam, outputParam, thresholdParam, ratioParam, kneeParam, attackParam,
+        releaseParam, holdParam, diodeParam, filterFreqParam;
+    ZanParam<bool const&> feedbackParam;
+    ZanParam<float const&> dryWetParam, masterParam;
+    ZanParam<bool const&> onOffParam;
+
+    // 10. DSP settings and flags
+    std::atomic<bool> paramsChanged { false };
+    std::atomic<float> inputPeak[2] { { 0.0f }, { 0.0f } };
+    std::atomic<float> outputPeak[2] { { 0.0f }, { 0.0f } };
+    std::atomic<float> gainReduction[2] { { 1.0f }, { 1.0f } };
+    std::atomic<float> attackMs { AT_DEF };
+    std::atomic<float> releaseMs { 250.0f };
+    std::atomic<float> holdMs { 0.0f };
+    std::atomic<float> diode { DI_DEF };
+    int sideChainBus = 0;
+    std::atomic<int> externalSideChain { 0 };
+    std::atomic<bool> aheadOn { false }, filterOn { false }, auditionOn { false }, inpSliderOn { false },
+        inpMonitorForSC { false };
+    std::atomic<int> feedbackOn { 0 };
+    bool catchThresh = true;
+    int zoomID = 3;
+    std::atomic<float> graphZoom { -48.0f }, zoomOffset { 0.0f }, graphLabelStep { 6.0f };
+    bool inpMonitorForSCSaved = false;
+    std::atomic<bool> editorOpen { false };
+    std::atomic<bool> attackChanged { false }, releaseChanged { false }, holdChanged { false },
+        diodeChanged { false };
+    std::atomic<int> meterChannels { 0 };
+
+    // 11. Preset bookkeeping
+    std::atomic<int> indexOfChosenPreset { 1 };
+    std::atomic<bool> presetModified { false };
+    bool isPresetOutOfChooser = false;
+    juce::File presetFile;
+    std::atomic<bool> modeChanged { false };
+    RecalledValues recalledValues;
+    PluginSize pluginSize = 2;
+    float pluginHeight = 421.0f;
+    std::atomic<bool> presetValuesRecalled { false };
+    std::atomic<bool> isAllPresetValues { true };
+    std::atomic<bool> editorIsResizing { false };
+
+    //==============================================================================
+    // Block processing (audio thread).
+    void applyRamp() noexcept;
+    void peak_LR (juce::AudioBuffer<float>& buffer);
+    void peak_LR_Audition (juce::AudioBuffer<float>& buffer);
+    float unlinked_LR (juce::AudioBuffer<float>& buffer, int& channel, int& sample);
+    float unlinked_LR_FB (juce::AudioBuffer<float>& buffer, int& channel, int& sample);
+    void ahead_LR (juce::AudioBuffer<float>& buffer);
+    void ahead_LR_Audition (juce::AudioBuffer<float>& buffer);
+    void lookAheadCalculations (const int& channel) noexcept;
+
+private:
+    struct MeterPeaks;
+
+    void reconcileActivity() noexcept;
+    void consumeParameterChanges() noexcept;
+    void consumeRampChanges (int numSamples) noexcept;
+    void consumeModeChange() noexcept;
+    void bindDetector (juce::AudioBuffer<float>& buffer) noexcept;
+    void loadDetectorChunk (int start, int length, int channels) noexcept;
+    int activeChannels (const juce::AudioBuffer<float>& buffer) const noexcept;
+    bool metersWanted() const noexcept;
+    void publishMeters (const MeterPeaks& peaks, int channels) noexcept;
+    void meterAtRest() noexcept;
+    void refreshRings (bool audio, bool detector, bool gainPlan) noexcept;
+    void delayThroughRings (juce::AudioBuffer<float>& buffer) noexcept;
+    void markRingsStale() noexcept;
+
+    template <bool Feedback, bool Meter>
+    void runPeak (juce::AudioBuffer<float>& buffer) noexcept;
+    template <bool Feedback, bool Meter>
+    void peakPerSample (juce::AudioBuffer<float>& buffer, int start, int length, int channels, MeterPeaks& peaks) noexcept;
+    template <bool Feedback, bool Meter, int Channels>
+    void peakSteady (float* const* io, int start, int length, MeterPeaks& peaks) noexcept;
+    template <bool Meter>
+    void runAudition (juce::AudioBuffer<float>& buffer) noexcept;
+    template <bool Feedback, bool Meter>
+    void runAhead (juce::AudioBuffer<float>& buffer) noexcept;
+    template <bool Meter>
+    void runAheadAudition (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** Aims a gain ramp at a new target, only while the processor is on. */
+    void aimWhileOn (GainRamp& ramp, float target);
+
+    /** Brings the registered editor controls in line with the linked values after a recall that ran
+        away from the message thread (a host restoring a state from a worker thread). */
+    void handleAsyncUpdate() override;
+
+    /** Reads the non-parameter settings common to the initial state and a restored state. */
+    void readLinkedSettings (const juce::XmlElement& root, bool numericSwitches);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZanOrvoAudioProcessor)
+};

@@ -1,0 +1,388 @@
+#include "engine/ZanOrvoAudioProcessor.h"
+#include "presets/Preferences.h"
+#include "support/FreshHome.h"
+
+#include <cstring>
+
+namespace
+{
+juce::MemoryBlock containerFor (const juce::String& xmlText, juce::int64 lengthField = -1)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    const auto text = xmlText.toUTF8();
+    const auto n = (juce::uint32) (lengthField >= 0 ? lengthField : (juce::int64) std::strlen (text));
+    out.writeInt ((int) n);
+    out.write (text, std::strlen (text));
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+float plainValue (ZanOrvoAudioProcessor& p, const juce::String& id)
+{
+    return p.valueTreeState.getRawParameterValue (id)->load();
+}
+
+void setPlain (ZanOrvoAudioProcessor& p, const juce::String& id, float v)
+{
+    auto* param = p.valueTreeState.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (v));
+}
+} // namespace
+
+class ProcessorState : public FreshHome
+{
+};
+
+TEST_F (ProcessorState, ParametersAreTheFourteenInHostOrder)
+{
+    ZanOrvoAudioProcessor p;
+    const auto& params = p.getParameters();
+    const char* names[] = { "01. Input", "02. Output", "03. Threshold", "04. Ratio", "05. Knee",
+                            "06. Attack", "07. Release", "08. Lock time", "09. Diode", "10. SC filter freq.",
+                            "11. Feedback compression", "12. Dry/Wet", "13. Master", "14. On/Off" };
+    ASSERT_EQ (params.size(), 14);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ (params[i]->getName (64), juce::String (names[i]));
+
+    const struct
+    {
+        const juce::String& id;
+        float start, end, def;
+        float centre; // the value at the middle of the travel
+    } ranges[] = {
+        { INPUT_ID, -24.0f, 24.0f, 0.0f, 0.0f },         { THRESHOLD_ID, -60.0f, 0.0f, -6.0f, -30.0f },
+        { RATIO_ID, 0.0f, 9.9f, R_DEF, 4.95f },          { KNEE_ID, 0.0f, 1.92f, 0.0f, 0.96f },
+        { ATTACK_ID, 0.0f, 250.0f, 10.0f, 30.0f },       { RELEASE_ID, 0.0f, 2500.0f, 100.0f, 300.0f },
+        { HOLD_ID, 0.0f, 50.0f, 0.0f, 25.0f },           { DIODE_ID, -1.0f, -0.4f, -0.7f, -0.7f },
+        { FILTER_FREQ_ID, 15.0f, 20000.0f, 15.0f, 1000.0f }, { DRYWET_ID, 0.0f, 100.0f, 100.0f, 50.0f },
+    };
+    for (const auto& r : ranges)
+    {
+        auto* param = p.valueTreeState.getParameter (r.id);
+        const auto& range = param->getNormalisableRange();
+        EXPECT_EQ (range.start, r.start) << r.id;
+        EXPECT_EQ (range.end, r.end) << r.id;
+        EXPECT_NEAR (range.convertFrom0to1 (param->getDefaultValue()), r.def, 1e-4f) << r.id;
+        EXPECT_NEAR (range.convertFrom0to1 (0.5f), r.centre, std::abs (r.centre) * 1e-3f + 0.01f) << r.id;
+    }
+}
+
+TEST_F (ProcessorState, NewInstanceStartsFromTheBuiltInDefault)
+{
+    ZanOrvoAudioProcessor p;
+    EXPECT_EQ (p.indexOfChosenPreset.load(), 1);
+    EXPECT_NEAR (plainValue (p, DIODE_ID), -0.45f, 1e-6f) << "the built-in text's diode, not the parameter default";
+    EXPECT_EQ (p.fZoom.value, -24.0f);
+    EXPECT_EQ (p.zoomID, 1);
+    EXPECT_FALSE (p.aheOnOff.value);
+}
+
+TEST_F (ProcessorState, UserDefaultPresetDecidesTheInitialState)
+{
+    // Recorded as a later start, so that no factory-preset restore removes the user's default preset.
+    bool presetsExist = true;
+    ASSERT_TRUE (saveZanOrvoPreferences (nullptr, nullptr, nullptr, nullptr, &presetsExist));
+    const auto userDefault = getUserDefaultPresetFile();
+
+    const struct
+    {
+        const char* what;
+        const char* text;
+        float threshold, diode;
+        bool lookAhead;
+    } cases[] = {
+        { "own preset is applied",
+          R"(<SavedParams PlugNameAtt="zanOrvoYub" AHE_ON_OFF_ID="1" AHE_ID="5.0" fZoomID="-30.0">
+               <PARAM id="THRESHOLD_ID" value="-20.0"/></SavedParams>)",
+          -20.0f, DI_DEF, true },
+        { "foreign preset leaves every parameter at its default",
+          R"(<SavedParams PlugNameAtt="other" AHE_ON_OFF_ID="1"><PARAM id="THRESHOLD_ID" value="-20.0"/></SavedParams>)",
+          T_DEF, DI_DEF, false },
+        { "unparsable file falls back to the built-in text", "this is not XML", T_DEF, -0.45f, false },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (userDefault.replaceWithText (c.text));
+        ZanOrvoAudioProcessor p;
+        EXPECT_NEAR (plainValue (p, THRESHOLD_ID), c.threshold, 1e-4f) << c.what;
+        EXPECT_NEAR (plainValue (p, DIODE_ID), c.diode, 1e-4f) << c.what;
+        EXPECT_EQ (p.aheOnOff.value, c.lookAhead) << c.what;
+    }
+}
+
+TEST_F (ProcessorState, FactoryPresetsAreWrittenOnlyOnAFirstStart)
+{
+    const auto folder = juce::File (getDefaultPresetFolderPath());
+    {
+        ZanOrvoAudioProcessor first;
+    }
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true, "*.zpx").size(), 53);
+    ASSERT_TRUE (getPreferencesFile().existsAsFile());
+
+    // A second start writes nothing, even when the user removed the tree.
+    folder.deleteRecursively();
+    const auto prefsTime = getPreferencesFile().getLastModificationTime();
+    {
+        ZanOrvoAudioProcessor second;
+    }
+    EXPECT_FALSE (folder.exists());
+    EXPECT_EQ (getPreferencesFile().getLastModificationTime(), prefsTime);
+}
+
+TEST_F (ProcessorState, ExistingPresetFolderWithoutPreferencesWritesNothing)
+{
+    const auto folder = juce::File (getDefaultPresetFolderPath());
+    ASSERT_TRUE (folder.createDirectory());
+    ZanOrvoAudioProcessor p;
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true).size(), 0);
+    EXPECT_FALSE (getPreferencesFile().exists());
+}
+
+TEST_F (ProcessorState, ContainerIsTheFrameworkBinaryXml)
+{
+    ZanOrvoAudioProcessor p;
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+
+    ASSERT_GT (block.getSize(), 9u);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
+    const auto n = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ ((size_t) n, block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 (bytes + 8), (size_t) n);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_FALSE (text.containsChar ('\n')) << "written on a single line";
+
+    auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "SavedParams");
+    const char* tail[] = { "PlugNameAtt", "zoomID", "fZoomID", "catchThresh", "inpMonitorForSC", "INP_SLIDER_ID",
+                           "AHE_ON_OFF_ID", "AHE_ID", "SIDECHAIN_SET_ID", "AUDITION_ID", "IS_ALL_PRESET_VALUES_ID",
+                           "INDEX_OF_CHOOSEN_PRESET_ID", "IsPresetOutOfChooser", "PresetFile" };
+    for (auto* name : tail)
+        EXPECT_TRUE (xml->hasAttribute (name)) << name;
+}
+
+TEST_F (ProcessorState, SavedStateRestoresIntoAFreshInstance)
+{
+    juce::MemoryBlock block;
+    {
+        ZanOrvoAudioProcessor p;
+        setPlain (p, THRESHOLD_ID, -33.0f);
+        setPlain (p, RATIO_ID, 8.5f);
+        setPlain (p, FEEDBACK_ID, 1.0f);
+        setPlain (p, ON_OFF_ID, 0.0f);
+        p.fZoom.value = -42.0f;
+        p.aheOnOff.value = true;
+        p.aheTime.value = 5.0f;
+        p.sideChainSet.value = true;
+        p.audition.value = true;
+        p.inpSlider.value = true;
+        p.zoomID = 4;
+        p.catchThresh = false;
+        p.inpMonitorForSCSaved = true;
+        p.indexOfChosenPreset = 7;
+        p.isPresetOutOfChooser = true;
+        p.presetFile = home.getChildFile ("x.zpx");
+        p.getStateInformation (block);
+    }
+
+    ZanOrvoAudioProcessor q;
+    q.prepareToPlay (48000.0, 512);
+    q.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_NEAR (plainValue (q, THRESHOLD_ID), -33.0f, 1e-4f);
+    EXPECT_NEAR (plainValue (q, RATIO_ID), 8.5f, 1e-4f);
+    EXPECT_EQ (plainValue (q, FEEDBACK_ID), 1.0f);
+    EXPECT_FALSE (q.isOn.load());
+    EXPECT_EQ (q.fZoom.value, -42.0f);
+    EXPECT_TRUE (q.aheOnOff.value && q.aheadOn.load());
+    EXPECT_EQ (q.aheadMs.load(), 5.0f) << "applied as the exact time";
+    EXPECT_NEAR (q.recalledValues.lookAheadSwitch, 15.91f, 1e-4f) << "snapshot holds the cut switch position";
+    EXPECT_TRUE (q.sideChainSet.value && q.externalSideChain.load() == 1);
+    EXPECT_TRUE (q.audition.value && q.auditionOn.load());
+    EXPECT_TRUE (q.inpSlider.value && q.inpSliderOn.load());
+    EXPECT_EQ (q.modeIndex.load(), 8);
+    EXPECT_EQ (q.zoomID, 4);
+    EXPECT_FALSE (q.catchThresh);
+    EXPECT_TRUE (q.inpMonitorForSC.load());
+    EXPECT_EQ (q.indexOfChosenPreset.load(), 7);
+    EXPECT_TRUE (q.isPresetOutOfChooser);
+    EXPECT_EQ (q.presetFile, home.getChildFile ("x.zpx"));
+    EXPECT_FALSE (home.getChildFile ("x.zpx").exists()) << "a named preset file is never created";
+    EXPECT_EQ (q.getLatencySamples(), 1920);
+
+    // Switched off: the ramps aim at pass-through while the restored gains wait for the next switch-on.
+    EXPECT_EQ (q.mixRamp.target.load(), 0.0f);
+    EXPECT_EQ (q.mixRamp.dryTarget.load(), 1.0f);
+    EXPECT_EQ (q.masterRamp.target.load(), 1.0f);
+}
+
+TEST_F (ProcessorState, BrokenOrForeignStatesAreHandledWithoutHarm)
+{
+    const juce::String own = R"(<?xml version="1.0" encoding="UTF-8"?><SavedParams PlugNameAtt="zanOrvoYub" zoomID="5" AHE_ID="1e30" fZoomID="nan"><PARAM id="THRESHOLD_ID" value="-40.0"/></SavedParams>)";
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock data;
+        bool recalls;      // presetValuesRecalled afterwards
+        float threshold;   // -40 when the tree was replaced
+        int zoomID;
+    } cases[] = {
+        { "own state", containerFor (own), true, -40.0f, 5 },
+        { "length field longer than the data is cut to the data", containerFor (own, 100000), true, -40.0f, 5 },
+        { "length field shorter than the text cuts the text", containerFor (own, 30), true, T_DEF, 1 },
+        { "zero length", containerFor (own, 0), true, T_DEF, 1 },
+        { "length field read as unsigned: a top bit set is cut to the data", containerFor (own, 0x80000010LL), true, -40.0f, 5 },
+        { "foreign plug-in", containerFor (R"(<SavedParams PlugNameAtt="someone"><PARAM id="THRESHOLD_ID" value="-40.0"/></SavedParams>)"), false, T_DEF, 1 },
+        { "other root keeps parameters but takes settings",
+          containerFor (R"(<Other PlugNameAtt="zanOrvoYub" zoomID="9"><PARAM id="THRESHOLD_ID" value="-40.0"/></Other>)"), true, T_DEF, 9 },
+        { "root name in another letter case replaces the tree",
+          containerFor (R"(<SAVEDPARAMS PlugNameAtt="zanOrvoYub" zoomID="2"><PARAM id="THRESHOLD_ID" value="-40.0"/></SAVEDPARAMS>)"), true, -40.0f, 2 },
+        { "garbage", juce::MemoryBlock ("\x01\x02garbage-garbage", 17), true, T_DEF, 1 },
+        { "too short", juce::MemoryBlock ("VC2!\x05\x00\x00", 7), true, T_DEF, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ZanOrvoAudioProcessor p;
+        p.prepareToPlay (44100.0, 256);
+        p.presetValuesRecalled = false;
+        p.setStateInformation (c.data.getData(), (int) c.data.getSize());
+        EXPECT_EQ (p.presetValuesRecalled.load(), c.recalls) << c.what;
+        EXPECT_NEAR (plainValue (p, THRESHOLD_ID), c.threshold, 1e-4f) << c.what;
+        EXPECT_EQ (p.zoomID, c.zoomID) << c.what;
+        EXPECT_TRUE (p.aheTime.value >= 0.0f && p.aheTime.value <= 20.0f) << c.what;
+        EXPECT_TRUE (p.fZoom.value >= -60.0f && p.fZoom.value <= -6.0f) << c.what;
+    }
+
+    ZanOrvoAudioProcessor p;
+    p.setStateInformation (nullptr, 0);
+    p.setStateInformation (own.toRawUTF8(), -5);
+}
+
+TEST_F (ProcessorState, BusLayouts)
+{
+    ZanOrvoAudioProcessor p;
+    using Set = juce::AudioChannelSet;
+    const struct
+    {
+        Set in, out, sideChain;
+        bool accepted;
+    } cases[] = {
+        { Set::mono(), Set::mono(), Set::disabled(), true },
+        { Set::stereo(), Set::stereo(), Set::disabled(), true },
+        { Set::mono(), Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), Set::disabled(), false },
+        { Set::mono(), Set::stereo(), Set::disabled(), false },
+        { Set::create5point1(), Set::create5point1(), Set::disabled(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.inputBuses.add (c.sideChain);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (p.isBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+namespace
+{
+struct ChangeCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged)
+            ++latencyChanges;
+    }
+    int latencyChanges = 0;
+};
+} // namespace
+
+TEST_F (ProcessorState, LatencyFollowsTheLookAheadSwitchAndTheSampleRate)
+{
+    ZanOrvoAudioProcessor p;
+    ChangeCounter counter;
+    p.addListener (&counter);
+
+    const struct
+    {
+        double rate;
+        int latency;
+    } rates[] = { { 44100.0, 1764 }, { 48000.0, 1920 }, { 96000.0, 3840 }, { 192000.0, 7680 } };
+
+    p.aheOnOff.value = true;
+    for (const auto& r : rates)
+    {
+        for (float ms : { 0.0f, 20.0f })
+        {
+            p.aheTime.value = ms;
+            p.prepareToPlay (r.rate, 512);
+            EXPECT_EQ (p.getLatencySamples(), r.latency) << r.rate << " Hz, " << ms << " ms";
+        }
+    }
+
+    counter.latencyChanges = 0;
+    p.setOnOff_AHEAD (false);
+    EXPECT_EQ (p.getLatencySamples(), 0);
+    p.setOnOff_AHEAD (true);
+    p.setOnOff_AHEAD (true);
+    EXPECT_EQ (counter.latencyChanges, 2) << "switching on twice notifies once";
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    p.removeListener (&counter);
+}
+
+TEST_F (ProcessorState, LowerSampleRateLeavesNoPositionBeyondTheRings)
+{
+    ZanOrvoAudioProcessor p;
+    p.prepareToPlay (192000.0, 512);
+    const int big = p.lookAheadLength;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        p.writeIndex[ch] = p.readIndex[ch] = (unsigned) big - 1;
+        p.queueActive[ch] = true;
+        p.queueHead[ch] = big - 2;
+        p.queueTail[ch] = big - 1;
+        p.rampEndPos[ch][(size_t) big - 1] = big - 1;
+        p.audioRing[ch][10] = 0.25f;
+    }
+    p.aheadDelay.current = p.aheadDelay.target = big - 1;
+    p.aheadDelay.exact = (float) (big - 1);
+
+    p.prepareToPlay (8000.0, 64);
+    const int small = p.lookAheadLength;
+    ASSERT_EQ (small, 320);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_LT (p.writeIndex[ch], (unsigned) small);
+        EXPECT_LT (p.readIndex[ch], (unsigned) small);
+        EXPECT_LT (p.queueHead[ch], small);
+        EXPECT_LT (p.queueTail[ch], small);
+        for (int pos : p.rampEndPos[ch])
+            EXPECT_LT (pos, small);
+        EXPECT_EQ (p.audioRing[ch].size(), (size_t) small);
+        EXPECT_EQ (p.audioRing[ch][10], 0.25f) << "ring contents that fit are kept";
+    }
+    EXPECT_LT (p.aheadDelay.current, small);
+    EXPECT_LT (p.aheadDelay.target, small);
+}
+
+TEST_F (ProcessorState, SmallOverrides)
+{
+    ZanOrvoAudioProcessor p;
+    EXPECT_EQ (p.getName(), "zanOrvo_Yub");
+    EXPECT_FALSE (p.acceptsMidi() || p.producesMidi() || p.isMidiEffect());
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    p.setCurrentProgram (5);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_TRUE (p.getProgramName (3).isEmpty());
+}

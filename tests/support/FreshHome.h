@@ -1,0 +1,38 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+
+/** Gives each test its own empty HOME, so the presets and preferences a processor writes on construction
+    never touch the developer's files or another test's. */
+class FreshHome : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getNonexistentChildFile ("zan-home-", "", false);
+        ASSERT_TRUE (home.createDirectory());
+        const char* previous = std::getenv ("HOME");
+        savedHome = previous != nullptr ? previous : "";
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        ::unsetenv ("XDG_CONFIG_HOME");
+    }
+
+    void TearDown() override
+    {
+        ::setenv ("HOME", savedHome.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+
+    /** The user's application-data folder inside the fresh HOME. */
+    juce::File appData() const
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    }
+
+    juce::File home;
+    juce::String savedHome;
+};
