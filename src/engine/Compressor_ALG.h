@@ -10,73 +10,52 @@
 /** The static curve as plain numbers: what `Compressor_ALG::prepCoefficients` prepared, read once.
 
     The audio thread keeps one of these and refreshes it only when the curve changes, so the per-sample path
-    loads no atomics. `gain` is the one evaluation of the curve: the processor, the tests, the benchmarks
-    and the editor's threshold line all call it.
+    loads no atomics. `gain` and `gains` are the one evaluation of the curve: the processor, the tests, the
+    benchmarks and the editor's threshold line all call them.
 */
 struct GainCurve
 {
     float kneeLowLin = 1.0f;
     float kneeHighLin = 1.0f;
     float kneeA = 0.0f;
-    float kneeB = 0.0f;
-    float kneeC = 0.0f;
+    float kneeVertexIn = 0.0f;
+    float kneeVertexOut = 0.0f;
     float slope = 1.0f;
     float offset = 0.0f;
 
-    /** 4.8 * log2(10): turns a distance on the level scale into octaves of amplitude. */
-    static constexpr float octavesPerScale = 15.945254f;
-    /** 0.20833334 * log10(2): turns octaves of amplitude into a distance on the level scale. */
-    static constexpr float scalePerOctave = 0.062714581f;
-
-    /** Builds the fast-path constants from the curve fields. */
-    void prepare() noexcept
-    {
-        lineExponent = slope - 1.0f;
-        lineOctaves = octavesPerScale * (slope + offset - 1.0f);
-    }
-
     /** The static gain (output over input amplitude) for a linear level. */
-    float gain (float x) const noexcept
+    forcedinline float gain (float x) const noexcept
     {
-        if (x < kneeHighLin)
-        {
-            if (! (kneeLowLin < x))
-                return 1.0f;
-
-            // Inside the knee; x > kneeLowLin > 0 here, so its logarithm exists. Below -96 dBFS the level
-            // scale is clamped to 0 while the division by x still uses the true level.
-            const float octaves = FastMath::log2 (x);
-            const float y = x >= _LOWEST_DBA ? 1.0f + scalePerOctave * octaves : 0.0f;
-            const float z = (kneeA * y + kneeB) * y + kneeC;
-            return FastMath::exp2 (octavesPerScale * (z - 1.0f) - octaves);
-        }
-
-        // On the line z = slope * y + offset: 10^(4.8 z - 4.8) / x folds into one power of x.
-        if (x >= _LOWEST_DBA && x <= std::numeric_limits<float>::max())
-            return FastMath::exp2 (lineExponent * FastMath::log2 (x) + lineOctaves);
-
-        return lineGainOutsideScale (x);
+        // Most levels lie below the knee; only the others pay for a logarithm and a power.
+        if (isBelowKnee (x))
+            return 1.0f;
+        return compressedGain (x);
     }
+
+    /** The static gains of a block of levels, identical to `gain` level by level. */
+    void gains (const float* levels, float* result, int count) const noexcept;
 
 private:
-    float lineExponent = 0.0f;
-    float lineOctaves = 0.0f;
+    forcedinline bool isBelowKnee (float x) const noexcept { return (x < kneeHighLin) & !(kneeLowLin < x); }
 
-    /** The line for levels the fast path does not take: below -96 dBFS (y = 0), infinite or not a number. */
-    float lineGainOutsideScale (float x) const noexcept;
+    /** The gain inside the knee and on the line. */
+    float compressedGain (float x) const noexcept;
+
+    /** The curve above the start of the knee, without branches (see the definition). */
+    static float formula (const GainCurve& curve, float x) noexcept;
 };
 
 /** Attack, hold and release state of the gain computer. Audio thread only, except `holdSamples`. */
 struct Follower_ALG
 {
-    float gainState[2] { 1.0f, 1.0f };
+    float gainState[2]{ 1.0f, 1.0f };
     float attackCoef = 0.0f;
     float releaseCoef = 0.0f;
     float coefNumerator = DI_DEF;
     float attackTime = 0.0f;
     float releaseTime = 0.0f;
-    int holdCounter[2] { 0, 0 };
-    std::atomic<int> holdSamples { 0 };
+    int holdCounter[2]{ 0, 0 };
+    std::atomic<int> holdSamples{ 0 };
 
     /** One-pole coefficient exp(k / (t * 0.001 * fs)) for a time t in ms; 0 below 0.001 ms. */
     static float coefficient (float numerator, float timeMs, float sampleRate) noexcept;
@@ -86,33 +65,34 @@ struct Follower_ALG
 
     /** One ballistics step of a channel whose smoothed gain is `state` and hold count `hold`.
         Taking the state by reference lets the processor's block loops keep it in registers. */
-    static float advance (float staticGain, float& state, int& hold, float attack, float release,
-                          int holdLength) noexcept
+    forcedinline static float advance (float staticGain, float& state, int& hold, float attack, float release,
+                                       int holdLength) noexcept
     {
         constexpr float maxGainState = 1000.0f;
-        float s = state;
+        const float s = state;
 
+        float next = s;
         if (staticGain >= s)
         {
             if (hold > 0)
                 --hold;
             else if (s < 1.0f) // a gain that has come back to unity stays there
-                s = (s - staticGain) * release + staticGain;
+                next = (s - staticGain) * release + staticGain;
         }
         else
         {
             // Also taken by a NaN gain, which the clamp below turns into unity.
-            s = (s - staticGain) * attack + staticGain;
+            next = (s - staticGain) * attack + staticGain;
             hold = holdLength;
         }
 
-        if (! (s <= maxGainState) || std::isinf (s))
-            s = 1.0f;
-        else if (s < 0.0f)
-            s = 0.0f;
+        if (!(next <= maxGainState) || std::isinf (next))
+            next = 1.0f;
+        else if (next < 0.0f)
+            next = 0.0f;
 
-        state = s;
-        return s;
+        state = next;
+        return next;
     }
 };
 
@@ -148,46 +128,41 @@ public:
     /** Audio thread: takes a fresh copy of the curve into `curve`. */
     void refreshCurve() noexcept { curve = currentCurve(); }
 
-    /** Maps a linear amplitude to the level scale (0 below -96 dBFS). */
-    static float levelToScale (float amplitude) noexcept;
-    /** Maps a level-scale value back to a linear amplitude. */
+    /** Maps a level-scale value (1 + dBFS / 96) to a linear amplitude. */
     static float scaleToLevel (float scaleValue) noexcept;
 
     float (Compressor_ALG::*calcAttenuator) (const float&, const int&) noexcept = &Compressor_ALG::calcAttenuatorGR;
 
-    std::atomic<float> curveThreshold { 1.0f };
-    std::atomic<float> curveRatio { 1.0f };
-    std::atomic<float> kneeWidth { 0.0f };
-    std::atomic<float> kneeKnob { 0.0f };
-    std::atomic<float> kneeVertexIn { 0.0f };
-    std::atomic<float> kneeVertexOut { 0.0f };
-    std::atomic<float> kneeLow { 1.0f };
-    std::atomic<float> kneeHigh { 1.0f };
-    std::atomic<float> kneeLowLin { 1.0f };
-    std::atomic<float> kneeHighLin { 1.0f };
-    std::atomic<float> invRatio { 1.0f };
-    std::atomic<float> ratioFactor { 0.0f };
-    std::atomic<float> kneeA { 0.0f };
-    std::atomic<float> kneeB { 0.0f };
-    std::atomic<float> kneeC { 0.0f };
-    std::atomic<float> kneeScale { 1.0f };
-    std::atomic<float> slope { 1.0f };
-    std::atomic<float> offset { 0.0f };
+    std::atomic<float> curveThreshold{ 1.0f };
+    std::atomic<float> curveRatio{ 1.0f };
+    std::atomic<float> kneeWidth{ 0.0f };
+    std::atomic<float> kneeKnob{ 0.0f };
+    std::atomic<float> kneeVertexIn{ 0.0f };
+    std::atomic<float> kneeVertexOut{ 0.0f };
+    std::atomic<float> kneeLow{ 1.0f };
+    std::atomic<float> kneeHigh{ 1.0f };
+    std::atomic<float> kneeLowLin{ 1.0f };
+    std::atomic<float> kneeHighLin{ 1.0f };
+    std::atomic<float> invRatio{ 1.0f };
+    std::atomic<float> ratioFactor{ 0.0f };
+    std::atomic<float> kneeA{ 0.0f };
+    std::atomic<float> kneeB{ 0.0f };
+    std::atomic<float> kneeC{ 0.0f };
+    std::atomic<float> kneeScale{ 1.0f };
+    std::atomic<float> slope{ 1.0f };
+    std::atomic<float> offset{ 0.0f };
 
     Follower_ALG follower;
 
     /** Raised by every preparation, consumed by the audio thread when it refreshes `curve`. */
-    std::atomic<bool> curveChanged { true };
+    std::atomic<bool> curveChanged{ true };
     /** The audio thread's copy of the curve. */
     GainCurve curve;
 };
 
 inline float Compressor_ALG::calcAttenuatorGR (const float& level, const int& channel) noexcept
 {
-    return Follower_ALG::advance (curve.gain (level),
-                                  follower.gainState[channel],
-                                  follower.holdCounter[channel],
-                                  follower.attackCoef,
-                                  follower.releaseCoef,
+    return Follower_ALG::advance (curve.gain (level), follower.gainState[channel], follower.holdCounter[channel],
+                                  follower.attackCoef, follower.releaseCoef,
                                   follower.holdSamples.load (std::memory_order_relaxed));
 }

@@ -4,8 +4,14 @@
 #include <cmath>
 
 /** End tests of a ramp: a falling ramp ends once it is at or below its target, a rising one at or above. */
-inline bool isGainSmaller (const float& a, const float& b) noexcept { return a <= b; }
-inline bool isGainGreater (const float& a, const float& b) noexcept { return a >= b; }
+inline bool isGainSmaller (const float& a, const float& b) noexcept
+{
+    return a <= b;
+}
+inline bool isGainGreater (const float& a, const float& b) noexcept
+{
+    return a >= b;
+}
 
 /** One smoothly changed value: a new target is reached along a straight line over one block.
 
@@ -16,13 +22,15 @@ struct GainRamp
 {
     using EndTest = bool (*) (const float&, const float&);
 
-    std::atomic<float> target { 0.0f };
+    std::atomic<float> target{ 0.0f };
     float current = 0.0f;
     float step = 0.0f;
-    std::atomic<bool> running { false };
-    std::atomic<bool> changed { false };
+    std::atomic<bool> running{ false };
+    std::atomic<bool> changed{ false };
     EndTest reached = isGainGreater;
     bool fading = false;
+    /** Steps left until the end of the block the ramp was started for. */
+    int remaining = 0;
 
     /** Computes the per-sample step that reaches the target after n samples. Returns false, and starts
         nothing, when there is nowhere to go. As a fade the ramp moves with `fading`, else with `running`. */
@@ -32,6 +40,7 @@ struct GainRamp
         if (step == 0.0f || std::isnan (step))
             return false;
         reached = step < 0.0f ? isGainSmaller : isGainGreater;
+        remaining = (int)numSamples;
         if (asFade)
             fading = true;
         else
@@ -39,12 +48,13 @@ struct GainRamp
         return true;
     }
 
-    /** Moves one sample on. Returns true on the sample that reaches the target. */
+    /** Moves one sample on. Returns true on the sample that reaches the target: at the latest the last
+        sample of the block, where the summed steps may still be a few rounding errors short of it. */
     bool advance() noexcept
     {
         current += step;
         const float t = target.load (std::memory_order_relaxed);
-        if (! reached (current, t))
+        if (--remaining > 0 && !reached (current, t))
             return false;
         current = t;
         return true;
@@ -54,7 +64,7 @@ struct GainRamp
 /** The wet/dry ramp: the wet factor ramps, the dry factor follows as 1 - wet and lands on its own target. */
 struct MixRamp : GainRamp
 {
-    std::atomic<float> dryTarget { 1.0f };
+    std::atomic<float> dryTarget{ 1.0f };
     float currentDry = 1.0f;
 
     bool advanceMix() noexcept
@@ -81,7 +91,7 @@ struct DelayRamp
     bool start (int newTarget, float numSamples) noexcept
     {
         target = newTarget;
-        step = (float) (target - current) / (blocksPerMove * numSamples);
+        step = (float)(target - current) / (blocksPerMove * numSamples);
         if (step == 0.0f || std::isnan (step))
             return false;
         reached = step < 0.0f ? isGainSmaller : isGainGreater;
@@ -93,12 +103,12 @@ struct DelayRamp
     bool advance() noexcept
     {
         exact += step;
-        current = (int) std::round (exact);
-        const float c = (float) current, t = (float) target;
-        if (! reached (c, t))
+        current = (int)std::round (exact);
+        const float c = (float)current, t = (float)target;
+        if (!reached (c, t))
             return false;
         current = target;
-        exact = (float) target;
+        exact = (float)target;
         return true;
     }
 };

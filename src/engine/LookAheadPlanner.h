@@ -1,6 +1,10 @@
 #pragma once
 
-/** One channel's look-ahead gain plan, as a view of the processor's rings and ramp queue.
+#include <juce_core/juce_core.h>
+
+/** One channel's look-ahead gain plan: a view of the processor's gain ring and ramp queue arrays, with a
+    copy of the channel's queue state that the owner loads before and stores after a run of samples (kept
+    by value so that a block loop can hold it in registers).
 
     The detector runs D samples ahead of the audio leaving the delay. Every fall of the computed gain
     becomes a straight ramp that starts from the gain applied now and reaches the lower gain exactly when
@@ -18,16 +22,17 @@ struct LookAheadPlanner
     float* rampSlope;
     float* rampStart;
     float* rampTarget;
-    float& aheadGain;
-    bool& queueActive;
-    int& rampPosition;
-    int& queueHead;
-    int& queueTail;
     int length;
+
+    float aheadGain = 1.0f;
+    bool queueActive = false;
+    int rampPosition = 0;
+    int queueHead = 0;
+    int queueTail = 0;
 
     /** Stores the gain g computed for ring position `read`, plans a fall to it over `delay` samples and
         leaves the gain for the sample now leaving the delay at `write` in `aheadGain`. */
-    void run (float g, int write, int read, int delay) noexcept
+    forcedinline void run (float g, int write, int read, int delay) noexcept
     {
         gainRing[read] = g;
         if (delay <= 0)
@@ -83,14 +88,14 @@ private:
             {
                 start = aheadGain;
                 samples = delay;
-                slope = (g - start) / (float) (delay + 1);
+                slope = (g - start) / (float)(delay + 1);
             }
             else
             {
                 const int from = rampEndPos[wrap (j - 1)];
                 samples = distanceTo (read, from);
                 start = gainRing[from];
-                slope = (g - start) / (float) samples;
+                slope = (g - start) / (float)samples;
             }
 
             if (slope < rampSlope[j])
@@ -104,19 +109,19 @@ private:
             }
         }
 
-        if (! queueActive)
+        if (!queueActive)
             return;
 
         const int from = rampEndPos[queueTail];
         const int samples = distanceTo (read, from);
         const float start = gainRing[from];
         queueTail = wrap (queueTail + 1);
-        setEntry (queueTail, start, (g - start) / (float) samples, samples, read, g);
+        setEntry (queueTail, start, (g - start) / (float)samples, samples, read, g);
     }
 
-    void play (int write) noexcept
+    forcedinline void play (int write) noexcept
     {
-        if (! queueActive)
+        if (!queueActive)
         {
             aheadGain = gainRing[write];
             return;
@@ -126,7 +131,7 @@ private:
         const int c = rampPosition;
         if (c < rampLength[h])
         {
-            const float v = (float) (c + 1) * rampSlope[h] + rampStart[h];
+            const float v = (float)(c + 1) * rampSlope[h] + rampStart[h];
             if (v < gainRing[write])
                 gainRing[write] = v;
             aheadGain = gainRing[write];

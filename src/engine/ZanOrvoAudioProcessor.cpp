@@ -3,6 +3,8 @@
 #include "engine/ParameterCurves.h"
 #include "presets/FactoryPresets.h"
 #include "presets/Preferences.h"
+#include "presets/PresetDocument.h"
+#include "shared/XmlParseGuard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,7 +43,7 @@ std::unique_ptr<juce::XmlElement> parseStateContainer (const void* data, int siz
 
     const auto available = (juce::uint64) (sizeInBytes - stateHeaderSize);
     const auto length = (size_t) std::min (storedLength, available);
-    return juce::parseXML (juce::String::fromUTF8 (bytes + stateHeaderSize, (int) length));
+    return parseXmlSafely (bytes + stateHeaderSize, length);
 }
 } // namespace
 
@@ -121,7 +123,7 @@ ZanOrvoAudioProcessor::ZanOrvoAudioProcessor()
     std::unique_ptr<juce::XmlElement> initial;
     const auto userDefault = getUserDefaultPresetFile();
     if (userDefault.existsAsFile())
-        initial = juce::parseXML (userDefault);
+        initial = parseXmlFileSafely (userDefault);
     if (initial == nullptr)
     {
         indexOfChosenPreset.store (1);
@@ -131,6 +133,7 @@ ZanOrvoAudioProcessor::ZanOrvoAudioProcessor()
     if (initial != nullptr && initial->getStringAttribute (PLUGIN_NAME_ATTRIBUTE) == ZAN_ORVO_YUB_NAME)
     {
         readLinkedSettings (*initial, true);
+        dropNonFiniteParameterValues (*initial);
         valueTreeState.replaceState (juce::ValueTree::fromXml (*initial));
     }
 }
@@ -476,7 +479,10 @@ void ZanOrvoAudioProcessor::setStateInformation (const void* data, int sizeInByt
         presetFile = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 
         if (xml->getTagName().equalsIgnoreCase (stateTreeType))
+        {
+            dropNonFiniteParameterValues (*xml);
             valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+        }
     }
 
     recallAllParameters();

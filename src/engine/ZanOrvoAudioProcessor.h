@@ -2,7 +2,8 @@
 
 #include "engine/Compressor_ALG.h"
 #include "engine/GainRamp.h"
-#include "engine/SideChainHighPass.h"
+#include "engine/LookAheadPlanner.h"
+#include "engine/SideChainFilter.h"
 #include "engine/ZanParam.h"
 #include "shared/ZanConstants.h"
 
@@ -122,9 +123,7 @@ public:
 
     // 2. Side-chain filter
     std::atomic<float> filterFreq { F_DEF };
-    // Second-order from the start, so that designing into the set never makes a filter reallocate.
-    juce::dsp::IIR::Filter<float> scFilter[2] { SideChainHighPass::makePlaceholder(),
-                                                SideChainHighPass::makePlaceholder() };
+    SideChainFilter scFilter[2];
     std::atomic<bool> filterChanged { false };
     int filterType = 0;
 
@@ -179,12 +178,15 @@ public:
     float scLevel[2] { 0.0f, 0.0f };
     float channelGain[2] { 1.0f, 1.0f };
     float nextChannelGain[2] { 1.0f, 1.0f };
-    /** Blocks are processed in chunks of this many samples; the detector of a chunk is filtered first. */
+    /** Blocks are processed in chunks of this many samples: the scratch arrays below hold one chunk. */
     static constexpr int detectorChunk = 512;
     /** Each channel's detector input (bus `sideChainBus`, channel index wrapped) in the current block. */
     const float* detectorInput[2] { nullptr, nullptr };
-    /** The current chunk's detector signal, through the side-chain filter when it is on (before det). */
+    /** The current chunk's detector: the input through the side-chain filter (before det) on the
+        sample-by-sample paths, the levels leaving the delayed detector in the look-ahead block loop. */
     float detectorBlock[2][detectorChunk] {};
+    /** The static gains of those levels in the look-ahead block loop without feedback. */
+    float gainBlock[2][detectorChunk] {};
     /** Offset of the current chunk in the block. */
     int chunkStart = 0;
 
@@ -258,6 +260,7 @@ public:
 
 private:
     struct MeterPeaks;
+    struct PendingGains;
 
     void reconcileActivity() noexcept;
     void consumeParameterChanges() noexcept;
@@ -272,17 +275,24 @@ private:
     void refreshRings (bool audio, bool detector, bool gainPlan) noexcept;
     void delayThroughRings (juce::AudioBuffer<float>& buffer) noexcept;
     void markRingsStale() noexcept;
+    void settleFilters() noexcept;
+    LookAheadPlanner loadPlanner (int channel) noexcept;
+    void storePlanner (int channel, const LookAheadPlanner& planner) noexcept;
 
     template <bool Feedback, bool Meter>
     void runPeak (juce::AudioBuffer<float>& buffer) noexcept;
     template <bool Feedback, bool Meter>
     void peakPerSample (juce::AudioBuffer<float>& buffer, int start, int length, int channels, MeterPeaks& peaks) noexcept;
-    template <bool Feedback, bool Meter, int Channels>
+    template <bool Feedback, bool Meter, int Channels, bool Filtered>
     void peakSteady (float* const* io, int start, int length, MeterPeaks& peaks) noexcept;
     template <bool Meter>
     void runAudition (juce::AudioBuffer<float>& buffer) noexcept;
     template <bool Feedback, bool Meter>
     void runAhead (juce::AudioBuffer<float>& buffer) noexcept;
+    template <bool Feedback, bool Meter>
+    void aheadPerSample (float* const* io, int start, int length, int channels, MeterPeaks& peaks) noexcept;
+    template <bool Feedback, bool Meter, int Channels, bool Filtered>
+    void aheadSteady (float* const* io, int start, int length, MeterPeaks& peaks) noexcept;
     template <bool Meter>
     void runAheadAudition (juce::AudioBuffer<float>& buffer) noexcept;
 

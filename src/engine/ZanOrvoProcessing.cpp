@@ -2,8 +2,6 @@
 
 #include "ZanOrvoAudioProcessor.h"
 
-#include "engine/LookAheadPlanner.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -44,13 +42,30 @@ inline int ringPositionAhead (int position, int delay, int length) noexcept
 }
 } // namespace
 
+/** Static gains computed `span` samples ahead of the ballistics that use them, with their levels. */
+struct ZanOrvoAudioProcessor::PendingGains
+{
+    static constexpr int span = 8;
+
+    void put (int sample, float level, float gain) noexcept
+    {
+        levels[sample & (span - 1)] = level;
+        gains[sample & (span - 1)] = gain;
+    }
+    float level (int sample) const noexcept { return levels[sample & (span - 1)]; }
+    float gain (int sample) const noexcept { return gains[sample & (span - 1)]; }
+
+private:
+    float levels[span]{}, gains[span]{};
+};
+
 /** The block's highest levels and lowest applied gain per channel, published to the meters once at the
     end of the block instead of a load and a compare-store per sample. */
 struct ZanOrvoAudioProcessor::MeterPeaks
 {
-    float input[2] { -1.0f, -1.0f };
-    float gain[2] { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity() };
-    float output[2] { -1.0f, -1.0f };
+    float input[2]{ -1.0f, -1.0f };
+    float gain[2]{ std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity() };
+    float output[2]{ -1.0f, -1.0f };
 
     void add (int ch, float in, float applied, float out) noexcept
     {
@@ -71,7 +86,7 @@ void ZanOrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     reconcileActivity();
 
-    if (! isActive.load())
+    if (!isActive.load())
     {
         if (modeIndex.load() >= firstLookAheadMode)
             delayThroughRings (buffer);
@@ -102,9 +117,7 @@ void ZanOrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     else
         markRingsStale();
 
-    if (filterOn.load())
-        for (int ch = 0; ch < numChannels; ++ch)
-            scFilter[ch].snapToZero();
+    settleFilters();
 }
 
 void ZanOrvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -113,7 +126,8 @@ void ZanOrvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     if (numSamples <= 0)
         return;
 
-    for (int ch = getMainBusNumInputChannels(); ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
+    for (int ch = getMainBusNumInputChannels(); ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
+         ++ch)
         buffer.clear (ch, 0, numSamples);
 
     // The host keeps compensating the reported latency while it bypasses us: the audio must still take it.
@@ -158,11 +172,11 @@ void ZanOrvoAudioProcessor::reconcileActivity() noexcept
 
 void ZanOrvoAudioProcessor::consumeParameterChanges() noexcept
 {
-    if (! paramsChanged.exchange (false))
+    if (!paramsChanged.exchange (false))
         return;
 
     auto& f = compressor.follower;
-    const auto fs = (float) getSampleRate();
+    const auto fs = (float)getSampleRate();
 
     if (attackChanged.exchange (false))
     {
@@ -191,10 +205,10 @@ void ZanOrvoAudioProcessor::consumeParameterChanges() noexcept
 
 void ZanOrvoAudioProcessor::consumeRampChanges (int numSamples) noexcept
 {
-    if (! rampsChanged.exchange (false))
+    if (!rampsChanged.exchange (false))
         return;
 
-    const auto n = (float) numSamples;
+    const auto n = (float)numSamples;
 
     if (onOffChanged.exchange (false))
     {
@@ -213,13 +227,14 @@ void ZanOrvoAudioProcessor::consumeRampChanges (int numSamples) noexcept
             thresholdRamp.changed.store (true);
     }
 
-    for (auto* ramp : { &inMainRamp, &inDetRamp, &outputRamp, &masterRamp, static_cast<GainRamp*> (&mixRamp), &thresholdRamp })
+    for (auto* ramp :
+         { &inMainRamp, &inDetRamp, &outputRamp, &masterRamp, static_cast<GainRamp*> (&mixRamp), &thresholdRamp })
         if (ramp->changed.exchange (false) && ramp->start (n, false))
             rampsRunning = true;
 
     if (aheadTimeChanged.exchange (false))
     {
-        const auto wanted = (int) std::round (getSampleRate() * msToSeconds * (double) aheadMs.load());
+        const auto wanted = (int)std::round (getSampleRate() * msToSeconds * (double)aheadMs.load());
         const int target = std::clamp (wanted, 0, std::max (0, lookAheadLength - 1));
         if (aheadDelay.start (target, n))
             rampsRunning = true;
@@ -227,16 +242,16 @@ void ZanOrvoAudioProcessor::consumeRampChanges (int numSamples) noexcept
 
     if (filterChanged.exchange (false))
     {
-        const auto fs = (float) getSampleRate();
+        const auto fs = (float)getSampleRate();
         const float frequency = filterFreq.load();
         for (int ch = 0; ch < numChannels; ++ch)
-            SideChainHighPass::design (*scFilter[ch].coefficients, frequency, fs);
+            scFilter[ch].design (frequency, fs);
     }
 }
 
 void ZanOrvoAudioProcessor::consumeModeChange() noexcept
 {
-    if (! modeChanged.exchange (false))
+    if (!modeChanged.exchange (false))
         return;
 
     const int mode = modeIndex.load();
@@ -272,25 +287,31 @@ void ZanOrvoAudioProcessor::loadDetectorChunk (int start, int length, int channe
     chunkStart = start;
     const bool filtered = filterOn.load (relaxed);
 
+    if (filtered && channels == 2)
+    {
+        // Both filters in one loop: each is a serial chain, and the processor overlaps the two.
+        auto left = scFilter[0].load(), right = scFilter[1].load();
+        const float* sourceLeft = detectorInput[0] + start;
+        const float* sourceRight = detectorInput[1] + start;
+        for (int i = 0; i < length; ++i)
+        {
+            detectorBlock[0][i] = left.processSample (sourceLeft[i]);
+            detectorBlock[1][i] = right.processSample (sourceRight[i]);
+        }
+        scFilter[0].store (left);
+        scFilter[1].store (right);
+        return;
+    }
+
     for (int ch = 0; ch < channels; ++ch)
     {
         const float* source = detectorInput[ch] + start;
         float* detector = detectorBlock[ch];
 
-        if (! filtered)
-        {
-            std::memcpy (detector, source, sizeof (float) * (size_t) length);
-            continue;
-        }
-
-        juce::dsp::AudioBlock<const float> input (&source, 1, (size_t) length);
-        juce::dsp::AudioBlock<float> output (&detector, 1, (size_t) length);
-        scFilter[ch].process (juce::dsp::ProcessContextNonReplacing<float> (input, output));
-
-        // A NaN or infinite input leaves the filter's state non-finite, and the detector with it, for good;
-        // start the filter afresh so that the next finite input is detected again.
-        if (! std::isfinite (detector[length - 1]))
-            scFilter[ch].reset();
+        if (filtered)
+            scFilter[ch].process (source, detector, length);
+        else
+            std::memcpy (detector, source, sizeof (float) * (size_t)length);
     }
 }
 
@@ -301,7 +322,7 @@ int ZanOrvoAudioProcessor::activeChannels (const juce::AudioBuffer<float>& buffe
 
 bool ZanOrvoAudioProcessor::metersWanted() const noexcept
 {
-    return editorOpen.load (relaxed) && ! editorIsResizing.load (relaxed);
+    return editorOpen.load (relaxed) && !editorIsResizing.load (relaxed);
 }
 
 void ZanOrvoAudioProcessor::publishMeters (const MeterPeaks& peaks, int channels) noexcept
@@ -320,7 +341,7 @@ void ZanOrvoAudioProcessor::publishMeters (const MeterPeaks& peaks, int channels
 
 void ZanOrvoAudioProcessor::meterAtRest() noexcept
 {
-    if (! metersWanted())
+    if (!metersWanted())
         return;
 
     const float applied = mixRamp.current + mixRamp.currentDry;
@@ -335,20 +356,35 @@ void ZanOrvoAudioProcessor::meterAtRest() noexcept
     }
 }
 
+void ZanOrvoAudioProcessor::settleFilters() noexcept
+{
+    const bool filtered = filterOn.load();
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        // A NaN or infinite input can leave the state non-finite, and the detector with it: the snap clears
+        // NaNs but keeps infinities, and does not run at all while the filter is off. Start afresh, so that
+        // the next finite input is detected again.
+        if (!scFilter[ch].isStateFinite())
+            scFilter[ch].reset();
+        else if (filtered)
+            scFilter[ch].snapToZero();
+    }
+}
+
 //==============================================================================
-// The look-ahead delay outside the look-ahead strategies.
+// The look-ahead delay: keeping it fresh, and passing audio through it outside the look-ahead strategies.
 
 void ZanOrvoAudioProcessor::refreshRings (bool audio, bool detector, bool gainPlan) noexcept
 {
     for (int ch = 0; ch < 2; ++ch)
     {
-        if (audio && ! audioRingLive)
+        if (audio && !audioRingLive)
             std::fill (audioRing[ch].begin(), audioRing[ch].end(), 0.0f);
 
-        if (detector && ! detectorRingLive)
+        if (detector && !detectorRingLive)
             std::fill (detectorRing[ch].begin(), detectorRing[ch].end(), 0.0f);
 
-        if (gainPlan && ! gainPlanLive)
+        if (gainPlan && !gainPlanLive)
         {
             std::fill (gainRing[ch].begin(), gainRing[ch].end(), 1.0f);
             std::fill (rampSlope[ch].begin(), rampSlope[ch].end(), 0.0f);
@@ -392,7 +428,7 @@ void ZanOrvoAudioProcessor::delayThroughRings (juce::AudioBuffer<float>& buffer)
         float* io = buffer.getWritePointer (ch);
         float* audio = audioRing[ch].data();
         float* detector = detectorRing[ch].data();
-        auto w = (int) writeIndex[ch];
+        auto w = (int)writeIndex[ch];
 
         for (int start = 0; start < numSamples; start += detectorChunk)
         {
@@ -402,10 +438,7 @@ void ZanOrvoAudioProcessor::delayThroughRings (juce::AudioBuffer<float>& buffer)
             float* silence = detectorBlock[ch];
             std::fill (silence, silence + len, 0.0f);
             if (filtered)
-            {
-                juce::dsp::AudioBlock<float> block (&silence, 1, (size_t) len);
-                scFilter[ch].process (juce::dsp::ProcessContextReplacing<float> (block));
-            }
+                scFilter[ch].process (silence, silence, len);
 
             for (int i = 0; i < len; ++i)
             {
@@ -417,9 +450,12 @@ void ZanOrvoAudioProcessor::delayThroughRings (juce::AudioBuffer<float>& buffer)
             }
         }
 
-        writeIndex[ch] = (unsigned) w;
-        readIndex[ch] = (unsigned) ringPositionAhead (w, delay, length);
+        writeIndex[ch] = (unsigned)w;
+        readIndex[ch] = (unsigned)ringPositionAhead (w, delay, length);
     }
+
+    // Decaying on silence, the filter state would otherwise sink into denormals.
+    settleFilters();
 }
 
 //==============================================================================
@@ -439,7 +475,7 @@ void ZanOrvoAudioProcessor::applyRamp() noexcept
             mixRamp.fading = false;
         stillFading = stillFading || mixRamp.fading;
 
-        if (! stillFading)
+        if (!stillFading)
         {
             isActive.store (isOn.load());
             fadeRunning = false;
@@ -450,7 +486,7 @@ void ZanOrvoAudioProcessor::applyRamp() noexcept
     bool moving = false;
     for (auto* ramp : { &inMainRamp, &inDetRamp, &outputRamp, &masterRamp })
     {
-        if (! ramp->running.load (relaxed))
+        if (!ramp->running.load (relaxed))
             continue;
         if (ramp->advance())
             ramp->running.store (false, relaxed);
@@ -489,7 +525,7 @@ void ZanOrvoAudioProcessor::applyRamp() noexcept
     }
 
     // A ramp stopped by the message thread (a switch clears the running flags) counts as ended here.
-    if (! moving)
+    if (!moving)
         rampsRunning = false;
 }
 
@@ -523,8 +559,7 @@ void ZanOrvoAudioProcessor::peak_LR (juce::AudioBuffer<float>& buffer)
         feedback ? runPeak<true, false> (buffer) : runPeak<false, false> (buffer);
 }
 
-template <bool Feedback, bool Meter>
-void ZanOrvoAudioProcessor::runPeak (juce::AudioBuffer<float>& buffer) noexcept
+template <bool Feedback, bool Meter> void ZanOrvoAudioProcessor::runPeak (juce::AudioBuffer<float>& buffer) noexcept
 {
     markRingsStale();
 
@@ -532,19 +567,30 @@ void ZanOrvoAudioProcessor::runPeak (juce::AudioBuffer<float>& buffer) noexcept
     const int channels = activeChannels (buffer);
     MeterPeaks peaks;
 
+    const bool filtered = filterOn.load (relaxed);
+    float* const* io = buffer.getArrayOfWritePointers();
+
     for (int start = 0; start < numSamples; start += detectorChunk)
     {
         const int len = std::min (detectorChunk, numSamples - start);
-        loadDetectorChunk (start, len, channels);
 
         // While ramps run every sample sees new gains; otherwise they are constants of the chunk and the
         // register-resident loop gives the same results.
         if (rampsRunning)
+        {
+            loadDetectorChunk (start, len, channels);
             peakPerSample<Feedback, Meter> (buffer, start, len, channels, peaks);
+        }
         else if (channels == 2)
-            peakSteady<Feedback, Meter, 2> (buffer.getArrayOfWritePointers(), start, len, peaks);
+        {
+            filtered ? peakSteady<Feedback, Meter, 2, true> (io, start, len, peaks)
+                     : peakSteady<Feedback, Meter, 2, false> (io, start, len, peaks);
+        }
         else if (channels == 1)
-            peakSteady<Feedback, Meter, 1> (buffer.getArrayOfWritePointers(), start, len, peaks);
+        {
+            filtered ? peakSteady<Feedback, Meter, 1, true> (io, start, len, peaks)
+                     : peakSteady<Feedback, Meter, 1, false> (io, start, len, peaks);
+        }
     }
 
     if constexpr (Meter)
@@ -582,7 +628,7 @@ void ZanOrvoAudioProcessor::peakPerSample (juce::AudioBuffer<float>& buffer, int
     }
 }
 
-template <bool Feedback, bool Meter, int Channels>
+template <bool Feedback, bool Meter, int Channels, bool Filtered>
 void ZanOrvoAudioProcessor::peakSteady (float* const* io, int start, int length, MeterPeaks& peaks) noexcept
 {
     const float in = inMainRamp.current, det = inDetRamp.current, out = outputRamp.current;
@@ -593,60 +639,111 @@ void ZanOrvoAudioProcessor::peakSteady (float* const* io, int start, int length,
     const int holdLength = follower.holdSamples.load (relaxed);
     const bool monitor = inpMonitorForSC.load (relaxed);
 
-    constexpr auto slots = (size_t) Channels;
-    float* x[slots];
-    const float* d[slots];
-    float state[slots], gain[slots], level[slots];
-    int hold[slots];
-    for (int c = 0; c < Channels; ++c)
+    // One lane per channel, kept in locals: the side-chain filter and the ballistics are serial chains,
+    // and with both channels in one loop the processor overlaps all four of them.
+    struct Lane
     {
-        x[c] = io[c] + start;
-        d[c] = detectorBlock[c];
-        state[c] = follower.gainState[c];
-        hold[c] = follower.holdCounter[c];
-        gain[c] = channelGain[c];
-        level[c] = scLevel[c];
-    }
+        SideChainFilter::State filter;
+        float state;
+        int hold;
+        float gain;
+        float level;
+        float* x;
+        const float* detector;
+        PendingGains pending;
+    };
+    auto makeLane = [&] (int c)
+    {
+        return Lane{ scFilter[c].load(), follower.gainState[c], follower.holdCounter[c],  channelGain[c],
+                     scLevel[c],         io[c] + start,         detectorInput[c] + start, {} };
+    };
+    Lane a = makeLane (0);
+    Lane b = makeLane (Channels > 1 ? 1 : 0);
 
-    // Both channels in one pass: their gain computers are independent chains that the processor overlaps.
-    for (int i = 0; i < length; ++i)
+    // The detector may be this very channel: it is read before (or, pipelined, ahead of) the output.
+    auto detect = [&] (Lane& lane, int i)
     {
-        for (int c = 0; c < Channels; ++c)
+        float d = lane.detector[i];
+        if constexpr (Filtered)
+            d = lane.filter.processSample (d);
+        return std::abs (d * det);
+    };
+
+    auto output = [&] (Lane& lane, int c, int i, float applied)
+    {
+        const float xi = lane.x[i];
+        const float y = mixPeak (xi, in, out, applied, wet, dry, master);
+        lane.x[i] = y;
+        if constexpr (Meter)
+            peaks.add (c, monitor ? lane.level : std::abs (in * xi), wet * applied + dry, std::abs (y));
+    };
+
+    if constexpr (Feedback)
+    {
+        // The detector hears the signal as the previous sample's gain and the output gain shaped it, so the
+        // curve sits on the ballistics' serial chain.
+        auto sample = [&] (Lane& lane, int c, int i)
         {
-            const float xi = x[c][i];
-            level[c] = std::abs (d[c][i] * det);
+            lane.level = detect (lane, i);
+            const float applied = lane.gain;
+            lane.gain = Follower_ALG::advance (curve.gain (lane.level * applied * out), lane.state, lane.hold, attack,
+                                               release, holdLength);
+            output (lane, c, i, applied);
+        };
+        for (int i = 0; i < length; ++i)
+        {
+            sample (a, 0, i);
+            if constexpr (Channels > 1)
+                sample (b, 1, i);
+        }
+    }
+    else
+    {
+        // Without feedback the static gain depends on the detector alone: it is computed a few samples ahead
+        // of the ballistics, so that the logarithm and power of a loud sample never stall their chain.
+        auto compute = [&] (Lane& lane, int i)
+        {
+            const float level = detect (lane, i);
+            lane.pending.put (i, level, curve.gain (level));
+        };
+        auto sample = [&] (Lane& lane, int c, int i)
+        {
+            lane.level = lane.pending.level (i);
+            const float staticGain = lane.pending.gain (i);
+            if (i + PendingGains::span < length)
+                compute (lane, i + PendingGains::span);
+            lane.gain = Follower_ALG::advance (staticGain, lane.state, lane.hold, attack, release, holdLength);
+            output (lane, c, i, lane.gain);
+        };
 
-            float applied;
-            if constexpr (Feedback)
-            {
-                const float next = Follower_ALG::advance (curve.gain (level[c] * gain[c] * out), state[c], hold[c],
-                                                          attack, release, holdLength);
-                applied = gain[c];
-                gain[c] = next;
-            }
-            else
-            {
-                gain[c] = Follower_ALG::advance (curve.gain (level[c]), state[c], hold[c], attack, release, holdLength);
-                applied = gain[c];
-            }
-
-            const float y = mixPeak (xi, in, out, applied, wet, dry, master);
-            x[c][i] = y;
-
-            if constexpr (Meter)
-                peaks.add (c, monitor ? level[c] : std::abs (in * xi), wet * applied + dry, std::abs (y));
+        for (int i = 0; i < std::min (length, PendingGains::span); ++i)
+        {
+            compute (a, i);
+            if constexpr (Channels > 1)
+                compute (b, i);
+        }
+        for (int i = 0; i < length; ++i)
+        {
+            sample (a, 0, i);
+            if constexpr (Channels > 1)
+                sample (b, 1, i);
         }
     }
 
-    for (int c = 0; c < Channels; ++c)
+    auto store = [&] (const Lane& lane, int c)
     {
-        follower.gainState[c] = state[c];
-        follower.holdCounter[c] = hold[c];
-        channelGain[c] = gain[c];
-        scLevel[c] = level[c];
+        if constexpr (Filtered)
+            scFilter[c].store (lane.filter);
+        follower.gainState[c] = lane.state;
+        follower.holdCounter[c] = lane.hold;
+        channelGain[c] = lane.gain;
+        scLevel[c] = lane.level;
         if constexpr (Feedback)
-            nextChannelGain[c] = gain[c];
-    }
+            nextChannelGain[c] = lane.gain;
+    };
+    store (a, 0);
+    if constexpr (Channels > 1)
+        store (b, 1);
 }
 
 void ZanOrvoAudioProcessor::peak_LR_Audition (juce::AudioBuffer<float>& buffer)
@@ -654,8 +751,7 @@ void ZanOrvoAudioProcessor::peak_LR_Audition (juce::AudioBuffer<float>& buffer)
     metersWanted() ? runAudition<true> (buffer) : runAudition<false> (buffer);
 }
 
-template <bool Meter>
-void ZanOrvoAudioProcessor::runAudition (juce::AudioBuffer<float>& buffer) noexcept
+template <bool Meter> void ZanOrvoAudioProcessor::runAudition (juce::AudioBuffer<float>& buffer) noexcept
 {
     markRingsStale();
 
@@ -674,7 +770,7 @@ void ZanOrvoAudioProcessor::runAudition (juce::AudioBuffer<float>& buffer) noexc
         {
             if (rampsRunning)
                 applyRamp();
-            else if (! Meter)
+            else if (!Meter)
             {
                 // Nothing moves for the rest of the chunk: one multiply per sample.
                 const float det = inDetRamp.current;
@@ -702,13 +798,37 @@ void ZanOrvoAudioProcessor::runAudition (juce::AudioBuffer<float>& buffer) noexc
 //==============================================================================
 // Look-ahead.
 
+LookAheadPlanner ZanOrvoAudioProcessor::loadPlanner (int channel) noexcept
+{
+    LookAheadPlanner planner{ gainRing[channel].data(),
+                              rampEndPos[channel].data(),
+                              rampLength[channel].data(),
+                              rampSlope[channel].data(),
+                              rampStart[channel].data(),
+                              rampTarget[channel].data(),
+                              lookAheadLength };
+    planner.aheadGain = aheadGain[channel];
+    planner.queueActive = queueActive[channel];
+    planner.rampPosition = rampPosition[channel];
+    planner.queueHead = queueHead[channel];
+    planner.queueTail = queueTail[channel];
+    return planner;
+}
+
+void ZanOrvoAudioProcessor::storePlanner (int channel, const LookAheadPlanner& planner) noexcept
+{
+    aheadGain[channel] = planner.aheadGain;
+    queueActive[channel] = planner.queueActive;
+    rampPosition[channel] = planner.rampPosition;
+    queueHead[channel] = planner.queueHead;
+    queueTail[channel] = planner.queueTail;
+}
+
 void ZanOrvoAudioProcessor::lookAheadCalculations (const int& channel) noexcept
 {
-    LookAheadPlanner planner { gainRing[channel].data(), rampEndPos[channel].data(), rampLength[channel].data(),
-                               rampSlope[channel].data(), rampStart[channel].data(), rampTarget[channel].data(),
-                               aheadGain[channel], queueActive[channel], rampPosition[channel], queueHead[channel],
-                               queueTail[channel], lookAheadLength };
-    planner.run (channelGain[channel], (int) writeIndex[channel], (int) readIndex[channel], aheadDelay.current);
+    auto planner = loadPlanner (channel);
+    planner.run (channelGain[channel], (int)writeIndex[channel], (int)readIndex[channel], aheadDelay.current);
+    storePlanner (channel, planner);
 }
 
 void ZanOrvoAudioProcessor::ahead_LR (juce::AudioBuffer<float>& buffer)
@@ -720,8 +840,7 @@ void ZanOrvoAudioProcessor::ahead_LR (juce::AudioBuffer<float>& buffer)
         feedback ? runAhead<true, false> (buffer) : runAhead<false, false> (buffer);
 }
 
-template <bool Feedback, bool Meter>
-void ZanOrvoAudioProcessor::runAhead (juce::AudioBuffer<float>& buffer) noexcept
+template <bool Feedback, bool Meter> void ZanOrvoAudioProcessor::runAhead (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int length = lookAheadLength;
     const int channels = activeChannels (buffer);
@@ -731,66 +850,261 @@ void ZanOrvoAudioProcessor::runAhead (juce::AudioBuffer<float>& buffer) noexcept
     refreshRings (true, true, true);
 
     const int numSamples = buffer.getNumSamples();
-    const bool monitor = inpMonitorForSC.load (relaxed);
+    const bool filtered = filterOn.load (relaxed);
     float* const* io = buffer.getArrayOfWritePointers();
     MeterPeaks peaks;
 
-    for (int start = 0; start < numSamples; start += detectorChunk)
+    for (int start = 0; start < numSamples;)
     {
-        const int len = std::min (detectorChunk, numSamples - start);
-        loadDetectorChunk (start, len, channels);
+        // The steady loop reads the delayed detector of a whole chunk before it writes the chunk's new
+        // detector values; that is only right while no slot is read after it was written, that is while
+        // the chunk plus the look-ahead time fits the delay.
+        const int len = std::min ({ detectorChunk, numSamples - start, std::max (1, length - aheadDelay.current) });
 
-        for (int i = 0; i < len; ++i)
+        if (rampsRunning)
         {
-            if (rampsRunning)
-                applyRamp();
-
-            const float in = inMainRamp.current, det = inDetRamp.current, out = outputRamp.current;
-            const float master = masterRamp.current, wet = mixRamp.current, dry = mixRamp.currentDry;
-            const int delay = aheadDelay.current;
-
-            for (int ch = 0; ch < channels; ++ch)
-            {
-                float* audio = audioRing[ch].data();
-                float* detector = detectorRing[ch].data();
-                const auto w = (int) writeIndex[ch];
-
-                const float lev = std::abs (detector[readIndex[ch]]);
-                scLevel[ch] = lev;
-                if constexpr (Feedback)
-                    nextChannelGain[ch] = compressor.calcAttenuatorGR (lev * channelGain[ch], ch);
-                else
-                    channelGain[ch] = compressor.calcAttenuatorGR (lev, ch);
-
-                const float x = io[ch][start + i];
-                lookAheadCalculations (ch);
-                const float g = aheadGain[ch];
-
-                const float dl = audio[w];
-                const float y = mixAhead (dl, in, out, g, wet, dry, master);
-                io[ch][start + i] = y;
-
-                if constexpr (Meter)
-                {
-                    scLevel[ch] = std::abs (detector[w]); // the detector sample that belongs to dl
-                    peaks.add (ch, monitor ? scLevel[ch] : std::abs (in * dl), g * wet + dry, std::abs (y));
-                }
-
-                audio[w] = x;
-                detector[w] = detectorBlock[ch][i] * det;
-
-                const int next = nextRingPosition (w, length);
-                writeIndex[ch] = (unsigned) next;
-                readIndex[ch] = (unsigned) ringPositionAhead (next, delay, length);
-
-                if constexpr (Feedback)
-                    channelGain[ch] = nextChannelGain[ch];
-            }
+            loadDetectorChunk (start, len, channels);
+            aheadPerSample<Feedback, Meter> (io, start, len, channels, peaks);
         }
+        else if (channels == 2)
+        {
+            filtered ? aheadSteady<Feedback, Meter, 2, true> (io, start, len, peaks)
+                     : aheadSteady<Feedback, Meter, 2, false> (io, start, len, peaks);
+        }
+        else if (channels == 1)
+        {
+            filtered ? aheadSteady<Feedback, Meter, 1, true> (io, start, len, peaks)
+                     : aheadSteady<Feedback, Meter, 1, false> (io, start, len, peaks);
+        }
+        start += len;
     }
 
     if constexpr (Meter)
         publishMeters (peaks, channels);
+}
+
+template <bool Feedback, bool Meter>
+void ZanOrvoAudioProcessor::aheadPerSample (float* const* io, int start, int length, int channels,
+                                            MeterPeaks& peaks) noexcept
+{
+    const int ringLength = lookAheadLength;
+    const bool monitor = inpMonitorForSC.load (relaxed);
+
+    for (int i = 0; i < length; ++i)
+    {
+        if (rampsRunning)
+            applyRamp();
+
+        const float in = inMainRamp.current, det = inDetRamp.current, out = outputRamp.current;
+        const float master = masterRamp.current, wet = mixRamp.current, dry = mixRamp.currentDry;
+        const int delay = aheadDelay.current;
+
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            float* audio = audioRing[ch].data();
+            float* detector = detectorRing[ch].data();
+            const auto w = (int)writeIndex[ch];
+
+            const float lev = std::abs (detector[readIndex[ch]]);
+            scLevel[ch] = lev;
+            if constexpr (Feedback)
+                nextChannelGain[ch] = compressor.calcAttenuatorGR (lev * channelGain[ch], ch);
+            else
+                channelGain[ch] = compressor.calcAttenuatorGR (lev, ch);
+
+            const float x = io[ch][start + i];
+            lookAheadCalculations (ch);
+            const float g = aheadGain[ch];
+
+            const float dl = audio[w];
+            const float y = mixAhead (dl, in, out, g, wet, dry, master);
+            io[ch][start + i] = y;
+
+            if constexpr (Meter)
+            {
+                scLevel[ch] = std::abs (detector[w]); // the detector sample that belongs to dl
+                peaks.add (ch, monitor ? scLevel[ch] : std::abs (in * dl), g * wet + dry, std::abs (y));
+            }
+
+            audio[w] = x;
+            detector[w] = detectorBlock[ch][i] * det;
+
+            const int next = nextRingPosition (w, ringLength);
+            writeIndex[ch] = (unsigned)next;
+            readIndex[ch] = (unsigned)ringPositionAhead (next, delay, ringLength);
+
+            if constexpr (Feedback)
+                channelGain[ch] = nextChannelGain[ch];
+        }
+    }
+}
+
+template <bool Feedback, bool Meter, int Channels, bool Filtered>
+void ZanOrvoAudioProcessor::aheadSteady (float* const* io, int start, int length, MeterPeaks& peaks) noexcept
+{
+    const float in = inMainRamp.current, det = inDetRamp.current, out = outputRamp.current;
+    const float master = masterRamp.current, wet = mixRamp.current, dry = mixRamp.currentDry;
+    const GainCurve curve = compressor.curve;
+    auto& follower = compressor.follower;
+    const float attack = follower.attackCoef, release = follower.releaseCoef;
+    const int holdLength = follower.holdSamples.load (relaxed);
+    const bool monitor = inpMonitorForSC.load (relaxed);
+    const int ringLength = lookAheadLength;
+    const int delay = aheadDelay.current;
+
+    // As in the strategies without look-ahead: every per-channel value lives in a local lane, the planner's
+    // queue state included, so that nothing on the serial chains goes through memory.
+    struct Lane
+    {
+        SideChainFilter::State filter;
+        float state;
+        int hold;
+        float gain;
+        float level;
+        int write;
+        int read;
+        LookAheadPlanner planner;
+        float* x;
+        const float* detectorIn;
+        float* audio;
+        float* detector;
+        const float* levels;
+        const float* gains;
+    };
+    auto makeLane = [&] (int c)
+    {
+        return Lane{ scFilter[c].load(),
+                     follower.gainState[c],
+                     follower.holdCounter[c],
+                     channelGain[c],
+                     scLevel[c],
+                     (int)writeIndex[c],
+                     (int)readIndex[c],
+                     loadPlanner (c),
+                     io[c] + start,
+                     detectorInput[c] + start,
+                     audioRing[c].data(),
+                     detectorRing[c].data(),
+                     detectorBlock[c],
+                     gainBlock[c] };
+    };
+
+    Lane a = makeLane (0);
+    Lane b = makeLane (Channels > 1 ? 1 : 0);
+
+    // Without feedback the static gain depends on the delayed detector alone: the levels of the whole chunk
+    // are read first and their gains computed as a block, off the ballistics' chain and vectorised. No
+    // slot read here is written by the chunk before its turn (the caller keeps the chunk short enough).
+    if constexpr (!Feedback)
+    {
+        for (int c = 0; c < Channels; ++c)
+        {
+            const float* detector = detectorRing[c].data();
+            float* levels = detectorBlock[c];
+            int position = (int)readIndex[c];
+            for (int i = 0; i < length;)
+            {
+                const int run = std::min (length - i, ringLength - position);
+                for (int k = 0; k < run; ++k)
+                    levels[i + k] = std::abs (detector[position + k]);
+                i += run;
+                position = 0;
+            }
+            curve.gains (levels, gainBlock[c], length);
+        }
+    }
+
+    auto sample = [&] (Lane& lane, int c, int i)
+    {
+        const int w = lane.write;
+
+        // Without feedback the planner receives this sample's gain, with feedback the previous one.
+        float next = lane.gain;
+        if constexpr (Feedback)
+        {
+            lane.level = std::abs (lane.detector[lane.read]);
+            next = Follower_ALG::advance (curve.gain (lane.level * lane.gain), lane.state, lane.hold, attack, release,
+                                          holdLength);
+        }
+        else
+        {
+            lane.level = lane.levels[i];
+            lane.gain = Follower_ALG::advance (lane.gains[i], lane.state, lane.hold, attack, release, holdLength);
+        }
+
+        const float x = lane.x[i];
+        float d = lane.detectorIn[i];
+        if constexpr (Filtered)
+            d = lane.filter.processSample (d);
+
+        lane.planner.run (lane.gain, w, lane.read, delay);
+        const float g = lane.planner.aheadGain;
+
+        const float dl = lane.audio[w];
+        const float y = mixAhead (dl, in, out, g, wet, dry, master);
+        lane.x[i] = y;
+
+        if constexpr (Meter)
+        {
+            lane.level = std::abs (lane.detector[w]); // the detector sample that belongs to dl
+            peaks.add (c, monitor ? lane.level : std::abs (in * dl), g * wet + dry, std::abs (y));
+        }
+
+        lane.audio[w] = x;
+        lane.detector[w] = d * det;
+
+        // The caller wraps the positions between runs.
+        ++lane.write;
+        ++lane.read;
+
+        if constexpr (Feedback)
+            lane.gain = next;
+    };
+
+    // In runs of samples over which no ring position wraps, so that the loop does no wrapping of its own.
+    auto samplesToWrap = [ringLength] (const Lane& lane) { return ringLength - std::max (lane.write, lane.read); };
+    auto wrap = [ringLength] (Lane& lane)
+    {
+        for (int* position : { &lane.write, &lane.read })
+            if (*position == ringLength)
+                *position = 0;
+    };
+
+    for (int i = 0; i < length;)
+    {
+        int end = i + std::min (length - i, samplesToWrap (a));
+        if constexpr (Channels > 1)
+            end = std::min (end, i + samplesToWrap (b));
+
+        for (; i < end; ++i)
+        {
+            sample (a, 0, i);
+            if constexpr (Channels > 1)
+                sample (b, 1, i);
+        }
+
+        wrap (a);
+        if constexpr (Channels > 1)
+            wrap (b);
+    }
+
+    auto store = [&] (const Lane& lane, int c)
+    {
+        if constexpr (Filtered)
+            scFilter[c].store (lane.filter);
+        follower.gainState[c] = lane.state;
+        follower.holdCounter[c] = lane.hold;
+        channelGain[c] = lane.gain;
+        if constexpr (Feedback)
+            nextChannelGain[c] = lane.gain;
+        scLevel[c] = lane.level;
+        writeIndex[c] = (unsigned)lane.write;
+        readIndex[c] = (unsigned)lane.read;
+        storePlanner (c, lane.planner);
+    };
+    store (a, 0);
+    if constexpr (Channels > 1)
+        store (b, 1);
 }
 
 void ZanOrvoAudioProcessor::ahead_LR_Audition (juce::AudioBuffer<float>& buffer)
@@ -798,8 +1112,7 @@ void ZanOrvoAudioProcessor::ahead_LR_Audition (juce::AudioBuffer<float>& buffer)
     metersWanted() ? runAheadAudition<true> (buffer) : runAheadAudition<false> (buffer);
 }
 
-template <bool Meter>
-void ZanOrvoAudioProcessor::runAheadAudition (juce::AudioBuffer<float>& buffer) noexcept
+template <bool Meter> void ZanOrvoAudioProcessor::runAheadAudition (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int length = lookAheadLength;
     const int channels = activeChannels (buffer);
@@ -831,7 +1144,7 @@ void ZanOrvoAudioProcessor::runAheadAudition (juce::AudioBuffer<float>& buffer) 
             for (int ch = 0; ch < channels; ++ch)
             {
                 float* detector = detectorRing[ch].data();
-                const auto w = (int) writeIndex[ch];
+                const auto w = (int)writeIndex[ch];
 
                 const float v = detector[w];
                 io[ch][start + i] = v;
@@ -841,8 +1154,8 @@ void ZanOrvoAudioProcessor::runAheadAudition (juce::AudioBuffer<float>& buffer) 
                 detector[w] = detectorBlock[ch][i] * det;
 
                 const int next = nextRingPosition (w, length);
-                writeIndex[ch] = (unsigned) next;
-                readIndex[ch] = (unsigned) ringPositionAhead (next, delay, length);
+                writeIndex[ch] = (unsigned)next;
+                readIndex[ch] = (unsigned)ringPositionAhead (next, delay, length);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "Preferences.h"
 
 #include "presets/SafeFileWriter.h"
+#include "shared/XmlParseGuard.h"
 #include "shared/ZanConstants.h"
 
 #include <cmath>
@@ -111,7 +112,7 @@ void getAttributeFromZanOrvoPreferences (float* height, PluginSize* size, juce::
     }
 
     // A damaged file reads like a root without attributes, so every requested value still gets one.
-    auto parsed = juce::XmlDocument::parse (file);
+    auto parsed = parseXmlFileSafely (file);
     const juce::XmlElement empty{ zanOrvoPreferencesTag };
     const auto& root = parsed != nullptr ? *parsed : empty;
 
@@ -136,7 +137,7 @@ bool saveZanOrvoPreferences (const float* height, const PluginSize* size, const 
 
     if (file.existsAsFile())
     {
-        root = juce::XmlDocument::parse (file);
+        root = parseXmlFileSafely (file);
 
         // Another program's file (or a damaged one) is replaced, not merged into.
         if (root != nullptr && !root->getTagName().equalsIgnoreCase (zanOrvoPreferencesTag))

@@ -30,6 +30,8 @@ float readFloat (const juce::XmlElement& root, const juce::Identifier& name)
     return (float)juce::jlimit (-largest, largest, stored);
 }
 
+} // namespace
+
 // A "value" that is not a finite float would reach the signal path as NaN or as a range end; without
 // it the framework gives the parameter its default, as for the factory texts' value-less children.
 void dropNonFiniteParameterValues (juce::XmlElement& root)
@@ -47,7 +49,6 @@ void dropNonFiniteParameterValues (juce::XmlElement& root)
             child->removeAttribute (parameterValueAttribute);
     }
 }
-} // namespace
 
 std::unique_ptr<juce::XmlElement> createPresetDocument (ZanOrvoAudioProcessor& processor)
 {

@@ -2,19 +2,32 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 /** The most markup openings ('<' not followed by '/') that a document handed to the framework's XML
     parser may hold. The program's own states, presets and preferences hold about twenty. */
 static constexpr int XML_MARKUP_LIMIT = 256;
 
-/** Tells whether an XML text may be handed to the framework's parser.
+/** Tells whether bytes may be handed to the framework's XML parser.
 
-    The parser, the element destructor and the value-tree conversion each recurse once per level of
-    element nesting, so a hostile document nested deeply enough overflows the stack of whatever thread
-    reads it (a host may restore a state on a thread with a small stack). Every nesting level starts with
-    a '<', so a bound on the openings bounds the depth without following the parser's rules for quotes,
-    comments and broken tags, where a real depth count could be fooled.
-
-    A document type declaration is refused as well: its entities expand into further elements that the
-    text itself does not show, and a SYSTEM identifier makes the file-based parser open the file it names.
+    - Valid UTF-8 up to the first zero byte: the parser walks the text by code points, and a multi-byte
+      sequence cut off by the end of the text makes it step past the end of its buffer.
+    - No document type declaration: its entities expand into elements that the text does not show, and
+      a SYSTEM identifier makes the file-based parser open the file it names.
+    - No processing instruction but a leading XML declaration: one followed by text inside an element
+      sends the parser into an endless loop.
+    - At most markupLimit openings. The parser, the element destructor and the value-tree conversion
+      recurse once per nesting level, so a deeply nested document overflows the stack of whatever thread
+      reads it (a host may restore a state on a thread with a small stack). Every level starts with a
+      '<', so bounding the openings bounds the depth without following the parser through quotes,
+      comments and broken tags, where a depth count could be fooled.
 */
-bool isSafeForXmlParser (const juce::String& xmlText, int markupLimit = XML_MARKUP_LIMIT);
+bool isSafeForXmlParser (const char* utf8, size_t numBytes, int markupLimit = XML_MARKUP_LIMIT);
+
+/** Parses bytes as an XML document when isSafeForXmlParser allows it; null when it does not or when
+    they do not parse. The text up to the first zero byte is parsed; nothing the document names is
+    opened. */
+std::unique_ptr<juce::XmlElement> parseXmlSafely (const void* utf8, size_t numBytes);
+
+/** Reads a whole file and parses it as parseXmlSafely does; a UTF-8 byte-order mark is skipped. */
+std::unique_ptr<juce::XmlElement> parseXmlFileSafely (const juce::File& file);

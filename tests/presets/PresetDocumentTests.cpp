@@ -21,10 +21,6 @@ struct LinkedSnapshot
     }
 };
 
-const juce::String* const allParameterIds[] = { &INPUT_ID,    &OUTPUT_ID,  &THRESHOLD_ID, &RATIO_ID, &KNEE_ID,
-                                                &ATTACK_ID,   &RELEASE_ID, &HOLD_ID,      &DIODE_ID, &FILTER_FREQ_ID,
-                                                &FEEDBACK_ID, &DRYWET_ID,  &MASTER_ID,    &ON_OFF_ID };
-
 class PresetDocument : public FreshHome
 {
 protected:

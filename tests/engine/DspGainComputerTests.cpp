@@ -1,0 +1,321 @@
+#include "engine/Compressor_ALG.h"
+#include "engine/FastMath.h"
+#include "shared/ZanConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+/** The static curve written out plainly in double precision: threshold T and knee on the level scale
+    y = 1 + dB/96, ratio R (10000 and anything beyond 999 in size is infinite, negative ratios fall). */
+double referenceStaticGain (double x, double thresholdDb, double ratio, double kneeKnob)
+{
+    const double t = 1.0 + thresholdDb / 96.0;
+    const bool infinite = std::abs (ratio) > 999.0;
+    const double inverse = infinite ? 0.0 : 1.0 / ratio;
+    const double factor = infinite ? 1.0 : (ratio - 1.0) / ratio;
+    const double kneeScale = ratio > 0.0 ? 1.0 : 0.01 + 0.4940388 * std::log10 (std::abs (ratio) + 0.9);
+    const double w = kneeKnob * kneeScale;
+
+    auto amplitude = [] (double z) { return std::pow (10.0, 4.8 * z - 4.8); };
+    const double y = x < (double)_LOWEST_DBA ? 0.0 : 1.0 + std::log10 (x) / 4.8;
+
+    double low = t, high = t;
+    if (w >= 0.001)
+    {
+        low = t - factor * w / 4.0;
+        high = t + factor * w / 4.0;
+    }
+
+    if (amplitude (low) < x && x < amplitude (high))
+    {
+        const double p = t + (2.0 - factor) * w / 4.0;
+        const double q = t + (1.0 - factor) * w / 4.0;
+        return amplitude (q - (y - p) * (y - p) / w) / x;
+    }
+    if (x < amplitude (high))
+        return 1.0;
+    return amplitude (y * inverse + factor * t) / x;
+}
+
+/** Prepares the gain computer the way the ratio, knee and threshold listeners do. */
+void prepare (Compressor_ALG& c, float thresholdDb, float ratio, float kneeKnob)
+{
+    c.curveRatio.store (ratio);
+    c.verifyMaxKnee();
+    c.kneeKnob.store (kneeKnob);
+    c.kneeWidth.store (kneeKnob * c.kneeScale.load());
+    c.curveThreshold.store (1.0f + thresholdDb * 0.010416667f);
+    c.prepCoefficients();
+}
+
+double decibels (double gain)
+{
+    return 20.0 * std::log10 (gain);
+}
+
+constexpr double curveToleranceDb = 0.001;
+} // namespace
+
+TEST (DspGainComputer, StaticGainFollowsTheCurveOverAGridOfLevelsThresholdsRatiosAndKnees)
+{
+    const float thresholds[] = { -60.0f, -24.0f, -6.0f, 0.0f };
+    const float ratios[] = { 1.0f, 1.5f, 4.0f, 10.0f, 10000.0f, -0.1f, -1.0f, -10.0f, -50.0f };
+    const float knees[] = { 0.0f, 0.3f, 1.0f, 1.92f };
+
+    for (float thresholdDb : thresholds)
+        for (float ratio : ratios)
+            for (float knee : knees)
+            {
+                Compressor_ALG c;
+                prepare (c, thresholdDb, ratio, knee);
+
+                for (double levelDb = -130.0; levelDb <= 24.0; levelDb += 0.37)
+                {
+                    const auto x = (float)std::pow (10.0, levelDb / 20.0);
+                    const double expected = referenceStaticGain (x, thresholdDb, ratio, knee);
+                    const double actual = c.pCompressor (x);
+                    // Gains below 1e-30 are outside any audible range and below the float grid's comfort.
+                    if (expected < 1.0e-30)
+                        continue;
+                    ASSERT_NEAR (decibels (actual), decibels (expected), curveToleranceDb)
+                        << "level " << levelDb << " dB, threshold " << thresholdDb << " dB, ratio " << ratio
+                        << ", knee " << knee;
+                }
+            }
+}
+
+TEST (DspGainComputer, CurveEdgeCases)
+{
+    struct Case
+    {
+        const char* what;
+        float thresholdDb, ratio, knee, levelDb;
+        double expectedGainDb;
+    };
+    const Case cases[] = {
+        { "1:1 leaves every level alone", -24.0f, 1.0f, 1.92f, 0.0f, 0.0 },
+        { "infinite ratio brings 12 dB over down to the threshold", -24.0f, 10000.0f, 0.0f, -12.0f, -12.0 },
+        { "4:1 at -24 dB turns -12 dBFS into -21 dB", -24.0f, 4.0f, 0.0f, -12.0f, -9.0 },
+        { "-1:1 puts 6 dB over at 6 dB under", -24.0f, -1.0f, 0.0f, -18.0f, -12.0 },
+        { "hard knee: just below the threshold is untouched", -24.0f, 4.0f, 0.0f, -24.01f, 0.0 },
+    };
+    for (const auto& k : cases)
+    {
+        Compressor_ALG c;
+        prepare (c, k.thresholdDb, k.ratio, k.knee);
+        const auto x = (float)std::pow (10.0, k.levelDb / 20.0);
+        EXPECT_NEAR (decibels (c.pCompressor (x)), k.expectedGainDb, curveToleranceDb) << k.what;
+    }
+}
+
+TEST (DspGainComputer, LevelsBelowTheScaleInsideAWideKneeUseTheClampedScale)
+{
+    // Threshold -60 dB, infinite ratio and the widest knee put the knee's start near -106 dBFS.
+    Compressor_ALG c;
+    prepare (c, -60.0f, 10000.0f, 1.92f);
+    ASSERT_LT (c.kneeLowLin.load(), _LOWEST_DBA);
+
+    for (double levelDb : { -105.0, -100.0, -97.0 })
+    {
+        const auto x = (float)std::pow (10.0, levelDb / 20.0);
+        const double expected = referenceStaticGain (x, -60.0, 10000.0, 1.92);
+        EXPECT_NEAR (decibels (c.pCompressor (x)), decibels (expected), curveToleranceDb) << levelDb;
+    }
+}
+
+TEST (DspGainComputer, KneeScaleAndRatioFactorsFromTheRatio)
+{
+    struct Case
+    {
+        float ratio;
+        float invRatio, ratioFactor, kneeScale;
+    };
+    const Case cases[] = {
+        { 4.0f, 0.25f, 0.75f, 1.0f },    { 1.0f, 1.0f, 0.0f, 1.0f },
+        { 10000.0f, 0.0f, 1.0f, 1.0f },  { -1.0f, -1.0f, 2.0f, (float)(0.01 + 0.4940388 * std::log10 (1.9)) },
+        { -0.1f, -10.0f, 11.0f, 0.01f }, { -100.0f, -0.01f, 1.01f, (float)(0.01 + 0.4940388 * std::log10 (100.9)) },
+    };
+    for (const auto& k : cases)
+    {
+        Compressor_ALG c;
+        c.curveRatio.store (k.ratio);
+        c.verifyMaxKnee();
+        EXPECT_NEAR (c.invRatio.load(), k.invRatio, 1e-6f) << k.ratio;
+        EXPECT_NEAR (c.ratioFactor.load(), k.ratioFactor, 1e-5f) << k.ratio;
+        EXPECT_NEAR (c.kneeScale.load(), k.kneeScale, 1e-6f) << k.ratio;
+    }
+
+    // An infinite ratio is put back to 1 by the preparation; the line stays flat from the first call.
+    Compressor_ALG c;
+    c.curveRatio.store (std::numeric_limits<float>::infinity());
+    c.verifyMaxKnee();
+    c.prepCoefficients();
+    EXPECT_EQ (c.curveRatio.load(), 1.0f);
+    EXPECT_EQ (c.slope.load(), 0.0f);
+}
+
+TEST (DspGainComputer, PreparationRaisesTheChangeFlagForTheAudioThread)
+{
+    Compressor_ALG c;
+    c.curveChanged.store (false);
+    prepare (c, -20.0f, 4.0f, 0.0f);
+    EXPECT_TRUE (c.curveChanged.load());
+
+    // Until the audio thread refreshes its copy, the per-sample path keeps the old curve.
+    const float loud = 0.5f;
+    EXPECT_EQ (c.calcAttenuatorGR (loud, 0), 1.0f);
+    c.refreshCurve();
+    c.follower.gainState[0] = 1.0f;
+    EXPECT_NEAR (c.calcAttenuatorGR (loud, 0), referenceStaticGain (loud, -20.0, 4.0, 0.0), 1e-5);
+}
+
+TEST (DspGainComputer, CoefficientsAndHoldLengths)
+{
+    struct CoefficientCase
+    {
+        float numerator, timeMs, sampleRate;
+        double expected;
+    };
+    const CoefficientCase coefficients[] = {
+        { -0.7f, 10.0f, 48000.0f, std::exp (-0.7 / 480.0) },
+        { -1.0f, 250.0f, 44100.0f, std::exp (-1.0 / 11025.0) },
+        { -0.4f, 0.001f, 96000.0f, std::exp (-0.4 / 0.096) },
+        { -0.7f, 0.000999f, 48000.0f, 0.0 },
+        { -0.7f, 0.0f, 48000.0f, 0.0 },
+    };
+    for (const auto& k : coefficients)
+        EXPECT_NEAR (Follower_ALG::coefficient (k.numerator, k.timeMs, k.sampleRate), k.expected, 1e-6)
+            << k.timeMs << " ms at " << k.sampleRate;
+    EXPECT_NEAR (Follower_ALG::coefficient (-0.7f, 10.0f, 48000.0f), 0.998543f, 1e-6f);
+
+    struct HoldCase
+    {
+        float holdMs, sampleRate;
+        int expected;
+    };
+    const HoldCase holds[] = {
+        { 0.9f, 48000.0f, 0 },                                                        // whole milliseconds only
+        { 1.5f, 48000.0f, 48 },    { 10.0f, 44100.0f, 441 }, { 5.0f, 44100.0f, 221 }, // 220.5 rounds away from zero
+        { 50.0f, 96000.0f, 4800 }, { 0.0f, 48000.0f, 0 },
+    };
+    for (const auto& k : holds)
+        EXPECT_EQ (Follower_ALG::holdLength (k.holdMs, k.sampleRate), k.expected) << k.holdMs << " ms";
+}
+
+TEST (DspGainComputer, BallisticsAttackHoldAndRelease)
+{
+    const float attack = 0.9f, release = 0.99f;
+    const int holdLength = 441;
+    float s = 1.0f;
+    int hold = 0;
+
+    // Attack: one step towards the lower gain, and the hold restarts.
+    EXPECT_FLOAT_EQ (Follower_ALG::advance (0.5f, s, hold, attack, release, holdLength), (1.0f - 0.5f) * 0.9f + 0.5f);
+    EXPECT_EQ (hold, holdLength);
+
+    // A burst that ends holds the gain for 441 samples before the release moves it.
+    const float held = s;
+    for (int i = 0; i < holdLength; ++i)
+        ASSERT_EQ (Follower_ALG::advance (1.0f, s, hold, attack, release, holdLength), held) << i;
+    EXPECT_FLOAT_EQ (Follower_ALG::advance (1.0f, s, hold, attack, release, holdLength), (held - 1.0f) * 0.99f + 1.0f);
+
+    // The release never moves a gain that has reached 1.
+    float unity = 1.0f;
+    int none = 0;
+    EXPECT_EQ (Follower_ALG::advance (1.5f, unity, none, attack, release, holdLength), 1.0f);
+
+    // An attack time below 0.001 ms (coefficient 0) follows the static gain within the same sample.
+    float instant = 1.0f;
+    EXPECT_EQ (Follower_ALG::advance (0.25f, instant, none, 0.0f, release, 0), 0.25f);
+}
+
+TEST (DspGainComputer, BallisticsClampNonFiniteAndOutOfRangeStates)
+{
+    struct Case
+    {
+        const char* what;
+        float staticGain, state, expected;
+        bool restartsHold;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        { "a NaN gain gives unity and restarts the hold", nan, 0.5f, 1.0f, true },
+        { "an infinite gain gives unity", inf, 0.5f, 1.0f, false },
+        { "a state above 1000 gives unity", 5000.0f, 2000.0f, 1.0f, false },
+        { "a negative state gives 0", -5.0f, 0.5f, 0.0f, true },
+    };
+    for (const auto& k : cases)
+    {
+        float s = k.state;
+        int hold = 0;
+        EXPECT_EQ (Follower_ALG::advance (k.staticGain, s, hold, 0.5f, 0.5f, 7), k.expected) << k.what;
+        EXPECT_EQ (hold, k.restartsHold ? 7 : 0) << k.what;
+    }
+}
+
+TEST (DspGainComputer, FastLogarithmAndPowerStayWithinAFewPartsInTenMillion)
+{
+    for (double e = -126.0; e < 128.0; e += 0.013)
+    {
+        const auto x = (float)std::exp2 (e);
+        ASSERT_NEAR (FastMath::log2 (x), std::log2 ((double)x), 2e-6 * std::max (1.0, std::abs (e))) << x;
+    }
+    for (double a = -126.0; a < 127.0; a += 0.011)
+    {
+        const auto f = (float)a;
+        ASSERT_NEAR (FastMath::exp2 (f) / std::exp2 ((double)f), 1.0, 3e-7) << a;
+    }
+}
+
+TEST (DspGainComputer, BlockEvaluationMatchesLevelByLevel)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float thresholdDb, ratio, knee;
+    };
+    for (const auto& k : { Case{ -24.0f, 4.0f, 1.0f }, Case{ -60.0f, 10000.0f, 1.92f }, Case{ -12.0f, -1.0f, 0.5f } })
+    {
+        Compressor_ALG c;
+        prepare (c, k.thresholdDb, k.ratio, k.knee);
+        c.refreshCurve();
+
+        std::vector<float> levels;
+        for (double dB = -140.0; dB < 30.0; dB += 0.29)
+            levels.push_back ((float)std::pow (10.0, dB / 20.0));
+        for (float special : { 0.0f, nan, inf, 1.0e-40f, 3.0e38f })
+            levels.push_back (special);
+
+        std::vector<float> block (levels.size());
+        c.curve.gains (levels.data(), block.data(), (int)levels.size());
+        for (size_t i = 0; i < levels.size(); ++i)
+        {
+            const float single = c.curve.gain (levels[i]);
+            if (std::isnan (single))
+            {
+                EXPECT_TRUE (std::isnan (block[i])) << levels[i];
+            }
+            else
+            {
+                EXPECT_EQ (block[i], single) << levels[i];
+            }
+        }
+    }
+
+    // Special levels: silence is untouched, NaN stays NaN (the ballistics make it unity), an infinite
+    // level on a rising line has no defined gain, on a falling line none is left.
+    Compressor_ALG rising, falling;
+    prepare (rising, -24.0f, 4.0f, 0.0f);
+    prepare (falling, -24.0f, -1.0f, 0.0f);
+    EXPECT_EQ (rising.pCompressor (0.0f), 1.0f);
+    EXPECT_TRUE (std::isnan (rising.pCompressor (nan)));
+    EXPECT_TRUE (std::isnan (rising.pCompressor (inf)));
+    EXPECT_EQ (falling.pCompressor (inf), 0.0f);
+}

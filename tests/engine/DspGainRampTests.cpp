@@ -1,0 +1,113 @@
+#include "engine/GainRamp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST (DspGainRamp, ReachesItsTargetLinearlyOnTheLastSampleOfTheBlock)
+{
+    struct Case
+    {
+        float from, to;
+        int samples;
+    };
+    const Case cases[] = { { 1.0f, 0.5011872f, 512 }, { 0.0f, 1.0f, 256 }, { 1.0f, 0.0f, 64 }, { 0.25f, 4.0f, 1 } };
+    for (const auto& k : cases)
+    {
+        GainRamp ramp;
+        ramp.current = k.from;
+        ramp.target.store (k.to);
+        ASSERT_TRUE (ramp.start ((float)k.samples, false));
+        EXPECT_TRUE (ramp.running.load());
+
+        const float step = (k.to - k.from) / (float)k.samples;
+        bool ended = false;
+        int sample = 0;
+        for (; sample < k.samples + 1 && !ended; ++sample)
+        {
+            const float before = ramp.current;
+            ended = ramp.advance();
+            if (!ended)
+            {
+                ASSERT_NEAR (ramp.current - before, step, 1e-6f) << sample;
+            }
+        }
+        EXPECT_TRUE (ended);
+        EXPECT_EQ (sample, k.samples) << "ends with the block it was started for";
+        EXPECT_EQ (ramp.current, k.to) << "lands exactly on the target";
+    }
+}
+
+TEST (DspGainRamp, NothingToDoStartsNothing)
+{
+    GainRamp ramp;
+    ramp.current = 0.5f;
+    ramp.target.store (0.5f);
+    EXPECT_FALSE (ramp.start (512.0f, false));
+    EXPECT_FALSE (ramp.running.load());
+}
+
+TEST (DspGainRamp, DryFollowsOneMinusWetAndLandsOnItsOwnTarget)
+{
+    MixRamp mix;
+    mix.current = 1.0f;
+    mix.currentDry = 0.0f;
+    mix.target.store (0.333f);
+    mix.dryTarget.store (0.667f); // rounded apart from 1 - 0.333 by the listener's thousandths
+    ASSERT_TRUE (mix.start (100.0f, false));
+
+    bool ended = false;
+    while (!ended)
+    {
+        ended = mix.advanceMix();
+        if (!ended)
+        {
+            ASSERT_EQ (mix.currentDry, 1.0f - mix.current);
+        }
+    }
+    EXPECT_EQ (mix.current, 0.333f);
+    EXPECT_EQ (mix.currentDry, 0.667f);
+}
+
+TEST (DspGainRamp, LookAheadDelayMovesOverTenBlocks)
+{
+    struct Case
+    {
+        int from, to, blockSize;
+        float perSample;
+        int samples;
+    };
+    const Case cases[] = {
+        { 0, 480, 64, 0.75f, 640 },
+        { 0, 960, 512, 0.1875f, 5118 }, // the rounded delay arrives once the exact one passes 959.5
+        { 960, 0, 512, -0.1875f, 5118 },
+    };
+    for (const auto& k : cases)
+    {
+        DelayRamp delay;
+        delay.current = k.from;
+        delay.exact = (float)k.from;
+        ASSERT_TRUE (delay.start (k.to, (float)k.blockSize));
+        EXPECT_FLOAT_EQ (delay.step, k.perSample);
+
+        int sample = 0;
+        bool ended = false;
+        while (!ended && sample < 2 * k.samples)
+        {
+            ended = delay.advance();
+            ++sample;
+            if (!ended)
+            {
+                ASSERT_EQ (delay.current, (int)std::round ((float)k.from + k.perSample * (float)sample)) << sample;
+            }
+        }
+        EXPECT_EQ (sample, k.samples);
+        EXPECT_EQ (delay.current, k.to);
+        EXPECT_EQ (delay.exact, (float)k.to);
+    }
+
+    DelayRamp still;
+    still.current = 240;
+    EXPECT_FALSE (still.start (240, 512.0f));
+    EXPECT_FALSE (still.running);
+}

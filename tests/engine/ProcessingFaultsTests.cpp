@@ -1,0 +1,263 @@
+// Faults of block processing that must not come back: each renders the situation that used to go wrong.
+
+#include "ProcessingHarness.h"
+
+#include <limits>
+
+namespace
+{
+Signal delayedBy (const Signal& s, int samples, float fill = 0.0f)
+{
+    Signal d = s;
+    for (auto& channel : d)
+    {
+        channel.insert (channel.begin(), (size_t)samples, fill);
+        channel.resize (s[0].size());
+    }
+    return d;
+}
+
+Signal numbered (int channels, int length)
+{
+    Signal s ((size_t)channels, std::vector<float> ((size_t)length));
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < length; ++i)
+            s[(size_t)ch][(size_t)i] = 0.0001f * (float)(i % 5000 + 1) * (ch == 0 ? 1.0f : -1.0f);
+    return s;
+}
+
+void expectEqualSignals (const Signal& actual, const Signal& expected, size_t from = 0)
+{
+    for (size_t ch = 0; ch < 2; ++ch)
+        for (size_t i = from; i < expected[ch].size(); ++i)
+            ASSERT_EQ (actual[ch][i], expected[ch][i]) << "channel " << ch << ", sample " << i;
+}
+} // namespace
+
+TEST_F (ProcessingTest, ABlockOfNoSamplesLeavesEveryChangeForTheNextBlock)
+{
+    auto p = makeProcessor();
+    settle (*p);
+    set (*p, OUTPUT_ID, -6.0f);
+    lookAhead (*p, 5.0f);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    p->processBlock (empty, midi);
+    EXPECT_TRUE (p->rampsChanged.load());
+    EXPECT_TRUE (p->outputRamp.changed.load());
+    EXPECT_TRUE (p->aheadTimeChanged.load());
+    p->processBlockBypassed (empty, midi);
+
+    const auto output = render (*p, constant (2, 12 * 256, 0.01f), 256);
+    for (const auto& channel : output)
+        for (float y : channel)
+            ASSERT_TRUE (std::isfinite (y));
+    EXPECT_EQ (p->outputRamp.current, p->outputGain.load());
+    EXPECT_EQ (p->aheadDelay.current, 240);
+}
+
+TEST_F (ProcessingTest, SideChainFilterAtOrAboveHalfTheSampleRateStaysStable)
+{
+    for (const double rate : { 32000.0, 22050.0 })
+    {
+        auto p = makeProcessor (0, rate);
+        set (*p, FILTER_FREQ_ID, 20000.0f);
+        set (*p, THRESHOLD_ID, -30.0f);
+        settle (*p);
+
+        const auto input = sweptNoise (2, (int)rate, 21);
+        for (const bool auditioning : { false, true })
+        {
+            audition (*p, auditioning);
+            const auto output = render (*p, input);
+            for (const auto& channel : output)
+                for (float y : channel)
+                    ASSERT_LT (std::abs (y), 4.0f) << rate << (auditioning ? " audition" : "");
+        }
+    }
+}
+
+TEST_F (ProcessingTest, ExternalSideChainWithoutConnectionStillTakesTheLatency)
+{
+    for (const bool withLookAhead : { false, true })
+    {
+        auto p = makeProcessor(); // the side-chain bus stays disabled: nothing is connected
+        set (*p, THRESHOLD_ID, -40.0f);
+        p->setSideChain (true);
+        if (withLookAhead)
+            lookAhead (*p, 5.0f);
+        settle (*p);
+
+        const auto input = numbered (2, 6 * blockSize);
+        const auto output = render (*p, input);
+        expectEqualSignals (output, withLookAhead ? delayedBy (input, p->lookAheadLength) : input);
+    }
+}
+
+TEST_F (ProcessingTest, HostBypassDelaysByTheReportedLatency)
+{
+    for (const bool withLookAhead : { false, true })
+    {
+        auto p = makeProcessor();
+        if (withLookAhead)
+            lookAhead (*p, 10.0f);
+        set (*p, ON_OFF_ID, 0.0f); // switched off the processor passes through too, so the two can alternate
+        settle (*p);
+
+        const int latency = p->getLatencySamples();
+        EXPECT_EQ (latency, withLookAhead ? 1920 : 0);
+
+        // Bypassed and processed blocks in turn: the audio must come out as one continuous delay line.
+        const auto input = numbered (2, 8 * blockSize);
+        Signal output (2);
+        for (int block = 0; block < 8; ++block)
+        {
+            Signal part (2);
+            for (size_t ch = 0; ch < 2; ++ch)
+                part[ch].assign (input[ch].begin() + block * blockSize, input[ch].begin() + (block + 1) * blockSize);
+            const auto out = render (*p, part, blockSize, block % 2 == 0);
+            for (size_t ch = 0; ch < 2; ++ch)
+                output[ch].insert (output[ch].end(), out[ch].begin(), out[ch].end());
+        }
+        expectEqualSignals (output, delayedBy (input, latency), (size_t)latency);
+    }
+}
+
+TEST_F (ProcessingTest, LookAheadNeverReplaysStaleAudio)
+{
+    struct Case
+    {
+        const char* what;
+        bool viaAudition;
+    };
+    for (const auto& k :
+         { Case{ "switching look-ahead on again", false }, Case{ "leaving look-ahead audition", true } })
+    {
+        auto p = makeProcessor();
+        set (*p, THRESHOLD_ID, 0.0f);
+        lookAhead (*p, 0.0f);
+        settle (*p);
+        render (*p, constant (2, 4 * blockSize, 0.25f)); // the old audio, now in the delay line
+
+        if (k.viaAudition)
+            audition (*p, true);
+        else
+            p->setOnOff_AHEAD (false);
+        render (*p, constant (2, 6 * blockSize, 0.5f));
+
+        if (k.viaAudition)
+            audition (*p, false);
+        else
+            p->setOnOff_AHEAD (true);
+        const auto output = render (*p, constant (2, 6 * blockSize, 0.5f));
+
+        const int latency = p->lookAheadLength;
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < latency; ++i)
+                ASSERT_EQ (output[ch][(size_t)i], 0.0f) << k.what << ", sample " << i;
+            EXPECT_NEAR (output[ch][(size_t)latency], 0.5f, 1e-6f) << k.what;
+        }
+    }
+}
+
+TEST_F (ProcessingTest, SwitchingDuringAThresholdChangeLetsTheThresholdArrive)
+{
+    struct Case
+    {
+        const char* what;
+        bool offFirst;
+    };
+    for (const auto& k : { Case{ "switched off, then on", true }, Case{ "switched on again at once", false } })
+    {
+        auto p = makeProcessor();
+        settle (*p);
+
+        set (*p, THRESHOLD_ID, -30.0f);
+        set (*p, ON_OFF_ID, 0.0f);
+        if (!k.offFirst)
+            set (*p, ON_OFF_ID, 1.0f);
+        render (*p, constant (2, 3 * blockSize, 0.1f));
+        if (k.offFirst)
+        {
+            set (*p, ON_OFF_ID, 1.0f);
+            render (*p, constant (2, 3 * blockSize, 0.1f));
+        }
+
+        const float target = 1.0f - 30.0f / 96.0f;
+        EXPECT_NEAR (p->thresholdRamp.current, target, 1e-6f) << k.what;
+        EXPECT_NEAR (p->compressor.curveThreshold.load(), target, 1e-6f) << k.what;
+        EXPECT_NEAR (p->compressor.curve.kneeHighLin, std::pow (10.0f, -30.0f / 20.0f), 1e-6f) << k.what;
+    }
+}
+
+TEST_F (ProcessingTest, ActivityFollowsTheLatestSwitch)
+{
+    const auto loud = constant (2, 2 * blockSize, 0.5f);
+    auto compresses = [] (const Signal& out) { return out[0].back() < 0.45f; };
+
+    {
+        // Switched on while the fade to off ends: the fade's end stores the stale "off".
+        auto p = makeProcessor();
+        filterOff (*p);
+        set (*p, THRESHOLD_ID, -20.0f);
+        render (*p, loud);
+        set (*p, ON_OFF_ID, 0.0f);
+        render (*p, constant (2, blockSize, 0.5f));
+        set (*p, ON_OFF_ID, 1.0f);
+        p->isActive.store (false);
+
+        render (*p, loud);
+        EXPECT_TRUE (p->isActive.load());
+        EXPECT_TRUE (compresses (render (*p, loud))) << "processing again, not passing through";
+    }
+    {
+        // Switched off, yet still processing with no fade to finish and nothing pending.
+        auto p = makeProcessor();
+        set (*p, THRESHOLD_ID, -20.0f);
+        render (*p, loud);
+        set (*p, ON_OFF_ID, 0.0f);
+        render (*p, constant (2, blockSize, 0.5f));
+        p->isActive.store (true);
+
+        render (*p, constant (2, 4 * blockSize, 0.5f));
+        EXPECT_FALSE (p->isActive.load());
+        const auto input = numbered (2, blockSize);
+        expectEqualSignals (render (*p, input), input);
+    }
+}
+
+TEST_F (ProcessingTest, NonFiniteInputDoesNotDisableCompression)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float bad : { nan, inf, -inf })
+    {
+        // Two processors see the same signal, except that one gets a block with a non-finite sample in it
+        // and the other a block of silence. From the next block on, their outputs must be identical.
+        auto a = makeProcessor();
+        auto b = makeProcessor();
+        for (auto* p : { a.get(), b.get() })
+        {
+            set (*p, THRESHOLD_ID, -30.0f);
+            set (*p, FILTER_FREQ_ID, 100.0f);
+            settle (*p);
+        }
+
+        auto spoiled = constant (2, blockSize, 0.0f);
+        spoiled[0][100] = spoiled[1][300] = bad;
+        render (*a, spoiled);
+        render (*b, constant (2, blockSize, 0.0f));
+
+        const auto input = sweptNoise (2, 8 * blockSize, 23);
+        const auto fromA = render (*a, input);
+        expectEqualSignals (fromA, render (*b, input));
+
+        float lowest = 1.0f;
+        for (size_t i = 0; i < input[0].size(); ++i)
+            if (std::abs (input[0][i]) > 0.1f)
+                lowest = std::min (lowest, fromA[0][i] / input[0][i]);
+        EXPECT_LT (lowest, 0.5f) << "compressing after " << bad;
+    }
+}

@@ -1,0 +1,341 @@
+// Rendered signals through the processor, mode by mode, against the compressor's formulas.
+
+#include "ProcessingHarness.h"
+
+namespace
+{
+struct CurveSettings
+{
+    float thresholdDb, ratioKnob, knee, attackMs, releaseMs;
+};
+
+/** Applies the settings to the processor and mirrors what it received into the reference. */
+ReferenceCompressor configure (ZanOrvoAudioProcessor& p, const CurveSettings& s)
+{
+    auto set = [&p] (const juce::String& id, float v)
+    {
+        auto* parameter = p.valueTreeState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (v));
+    };
+    set (THRESHOLD_ID, s.thresholdDb);
+    set (RATIO_ID, s.ratioKnob);
+    set (KNEE_ID, s.knee);
+    set (ATTACK_ID, s.attackMs);
+    set (RELEASE_ID, s.releaseMs);
+
+    ReferenceCompressor ref;
+    ref.thresholdDb = p.valueTreeState.getRawParameterValue (THRESHOLD_ID)->load();
+    ref.ratio = p.compressor.curveRatio.load();
+    ref.knee = p.valueTreeState.getRawParameterValue (KNEE_ID)->load();
+    ref.attackMs = p.attackMs.load();
+    ref.releaseMs = p.releaseMs.load();
+    ref.diode = p.diode.load();
+    return ref;
+}
+
+Signal referenceOutput (ReferenceCompressor& ref, const Signal& input, int detectorOffset = 0, int detectorChannels = 2)
+{
+    Signal out (2, std::vector<float> (input[0].size()));
+    for (size_t i = 0; i < input[0].size(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            out[(size_t)ch][i] =
+                ref.process (ch, input[(size_t)ch][i], input[(size_t)(detectorOffset + ch % detectorChannels)][i]);
+    return out;
+}
+
+constexpr double formulaToleranceDb = 0.001;
+constexpr int length = 24000;
+} // namespace
+
+TEST_F (ProcessingTest, PlainModeFollowsTheFormulas)
+{
+    const CurveSettings cases[] = {
+        { -20.0f, 4.2144203f, 0.0f, 5.0f, 50.0f }, // 4:1, hard knee
+        { -30.0f, 7.0f, 1.0f, 0.5f, 200.0f },      // 10:1, soft knee
+        { -12.0f, 8.0f, 0.5f, 20.0f, 20.0f },      // infinite ratio
+        { -24.0f, 9.0f, 0.2f, 1.0f, 100.0f },      // -1:1, over-compression
+        { -6.0f, 0.0f, 1.92f, 10.0f, 100.0f },     // 1:1
+    };
+    for (const auto& s : cases)
+    {
+        auto p = makeProcessor();
+        auto ref = configure (*p, s);
+        settle (*p);
+
+        const auto input = sweptNoise (2, length);
+        expectWithinDb (render (*p, input), referenceOutput (ref, input), formulaToleranceDb);
+        if (HasFatalFailure())
+            FAIL() << "threshold " << s.thresholdDb << ", ratio knob " << s.ratioKnob;
+    }
+}
+
+TEST_F (ProcessingTest, FeedbackFollowsTheFormulasAndTheOutputGainDeepensIt)
+{
+    double meanGain[2]{};
+    const float outputs[] = { 0.0f, 6.0f };
+    for (int k = 0; k < 2; ++k)
+    {
+        auto p = makeProcessor();
+        auto ref = configure (*p, { -24.0f, 4.2144203f, 0.5f, 2.0f, 80.0f });
+        set (*p, FEEDBACK_ID, 1.0f);
+        set (*p, OUTPUT_ID, outputs[k]);
+        ref.feedback = true;
+        ref.out = p->outputGain.load();
+        settle (*p);
+
+        const auto input = sweptNoise (2, length, 5);
+        const auto output = render (*p, input);
+        expectWithinDb (output, referenceOutput (ref, input), formulaToleranceDb);
+
+        // The applied gain, with the output gain taken out again.
+        for (size_t i = 0; i < input[0].size(); ++i)
+            if (std::abs (input[0][i]) > 1e-3f)
+                meanGain[k] += output[0][i] / (input[0][i] * ref.out) / (double)length;
+    }
+    EXPECT_LT (meanGain[1], meanGain[0] - 0.02) << "6 dB more in the detector compresses harder";
+}
+
+TEST_F (ProcessingTest, AuditionPlaysTheFilteredGainedDetector)
+{
+    auto p = makeProcessor();
+    set (*p, FILTER_FREQ_ID, 1000.0f);
+    set (*p, INPUT_ID, 6.0f);
+    audition (*p, true);
+    p->editorOpen.store (true);
+    settle (*p);
+    for (auto& peak : p->inputPeak)
+        peak.store (-0.001f);
+
+    ReferenceCompressor ref;
+    ref.filterHz = 1000.0f;
+    ref.det = p->inDetGain.load();
+    const auto input = sweptNoise (2, length, 9);
+    Signal expected (2, std::vector<float> ((size_t)length));
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            expected[(size_t)ch][(size_t)i] = ref.detector (ch, input[(size_t)ch][(size_t)i]);
+
+    expectWithinDb (render (*p, input), expected, formulaToleranceDb);
+    EXPECT_EQ (p->inputPeak[0].load(), 0.0f) << "the input meter rests while auditioning";
+    EXPECT_GT (p->outputPeak[0].load(), 0.01f);
+}
+
+TEST_F (ProcessingTest, MonoExternalSideChainCompressesBothChannels)
+{
+    auto p = makeProcessor (1);
+    auto ref = configure (*p, { -30.0f, 7.0f, 0.0f, 1.0f, 60.0f });
+    set (*p, INPUT_ID, 6.0f); // an external side-chain is not scaled by the input control
+    p->setSideChain (true);
+    ref.in = p->inMainGain.load();
+    ASSERT_EQ (p->inDetGain.load(), 1.0f);
+    settle (*p, 3);
+
+    // A steady programme on the main channels, the detector swept on the side-chain alone.
+    auto input = constant (2, length, 0.01f);
+    input.push_back (sweptNoise (1, length, 3)[0]);
+    const auto output = render (*p, input);
+    expectWithinDb (output, referenceOutput (ref, input, 2, 1), formulaToleranceDb);
+
+    float lowest = 1.0f;
+    for (size_t i = 0; i < output[1].size(); ++i)
+        lowest = std::min (lowest, output[1][i] / (input[1][i] * ref.in));
+    EXPECT_LT (lowest, 0.5f) << "the second channel is compressed by the side-chain's only channel";
+}
+
+TEST_F (ProcessingTest, DryWetWithInputOutputAndMasterGains)
+{
+    auto p = makeProcessor();
+    auto ref = configure (*p, { -26.0f, 5.0f, 0.4f, 3.0f, 120.0f });
+    set (*p, INPUT_ID, 6.0f);
+    set (*p, OUTPUT_ID, -3.0f);
+    set (*p, MASTER_ID, 2.0f);
+    set (*p, DRYWET_ID, 50.0f);
+    ref.in = ref.det = p->inputGain.load();
+    ref.out = p->outputGain.load();
+    ref.master = p->masterGain.load();
+    ref.wet = p->wetMix.load();
+    ref.dry = p->dryMix.load();
+    ASSERT_EQ (ref.wet, 0.5f);
+    settle (*p);
+
+    const auto input = sweptNoise (2, length, 11);
+    expectWithinDb (render (*p, input), referenceOutput (ref, input), formulaToleranceDb);
+}
+
+TEST_F (ProcessingTest, InputGainRoutedToTheDetectorOnly)
+{
+    auto p = makeProcessor();
+    auto ref = configure (*p, { -20.0f, 4.2144203f, 0.0f, 5.0f, 50.0f });
+    set (*p, INPUT_ID, 12.0f);
+    p->inpSliderOn.store (true);
+    p->routeInputGain();
+    ref.in = 1.0f;
+    ref.det = p->inputGain.load();
+    settle (*p);
+
+    const auto input = sweptNoise (2, length, 13);
+    expectWithinDb (render (*p, input), referenceOutput (ref, input), formulaToleranceDb);
+}
+
+TEST_F (ProcessingTest, LookAheadWithoutLeadIsTheCompressorDelayedByTheLatency)
+{
+    auto p = makeProcessor();
+    auto ref = configure (*p, { -20.0f, 4.2144203f, 0.3f, 5.0f, 50.0f });
+    lookAhead (*p, 0.0f);
+    ASSERT_EQ (p->getLatencySamples(), 1920);
+    settle (*p, 2, 6);
+
+    const auto input = sweptNoise (2, length, 17);
+    const auto output = render (*p, input);
+
+    const int latency = p->lookAheadLength;
+    Signal delayed (2, std::vector<float> ((size_t)latency, 0.0f));
+    for (int ch = 0; ch < 2; ++ch)
+        delayed[(size_t)ch].insert (delayed[(size_t)ch].end(), input[(size_t)ch].begin(),
+                                    input[(size_t)ch].end() - latency);
+    expectWithinDb (output, referenceOutput (ref, delayed), formulaToleranceDb);
+}
+
+TEST_F (ProcessingTest, LookAheadLeadRampsAFallSoThatItArrivesWithItsAudio)
+{
+    auto p = makeProcessor();
+    filterOff (*p);
+    // Infinite ratio, hard knee: a level of 0.5 against a threshold of 0.25 gives a gain of 0.5.
+    auto ref = configure (*p, { -12.04f, 8.0f, 0.0f, 0.0f, 2500.0f });
+    lookAhead (*p, 10.0f);
+    settle (*p, 2, 12); // the lead moves to 480 samples over ten blocks
+    ASSERT_EQ (p->aheadDelay.current, 480);
+
+    const int latency = p->lookAheadLength, lead = 480, step = 3000;
+    auto input = concat (constant (2, step, 0.1f), constant (2, 6000, 0.5f));
+    const auto output = render (*p, input);
+
+    const float g = ref.staticGain (0.5f);
+    ASSERT_NEAR (g, 0.5f, 0.001f);
+    const int first = step + latency - lead; // the detector reaches the step here
+    for (int i = step; i < first; ++i)
+        ASSERT_FLOAT_EQ (output[0][(size_t)i], 0.1f) << i;
+    for (int k = 0; k < lead; ++k)
+    {
+        const float applied = output[0][(size_t)(first + k)] / 0.1f;
+        ASSERT_NEAR (applied, 1.0f - (1.0f - g) * (float)(k + 1) / 481.0f, 1e-4f) << k;
+    }
+    EXPECT_NEAR (output[0][(size_t)(step + latency)] / 0.5f, g, 1e-5f) << "the step's own audio gets the full fall";
+    EXPECT_NEAR (output[1][(size_t)(step + latency + 100)] / 0.5f, g, 1e-5f);
+}
+
+TEST_F (ProcessingTest, SwitchingOffCrossfadesOverOneBlockThenPassesThrough)
+{
+    for (const bool withLookAhead : { false, true })
+    {
+        auto p = makeProcessor();
+        filterOff (*p);
+        auto ref = configure (*p, { -12.04f, 8.0f, 0.0f, 0.0f, 2500.0f });
+        if (withLookAhead)
+            lookAhead (*p, 0.0f);
+        const int delay = withLookAhead ? p->lookAheadLength : 0;
+        render (*p, constant (2, 4 * blockSize + delay, 0.5f));
+
+        // Off, then one 256-sample block: the wet factor falls to 0 as the dry one rises to 1.
+        set (*p, ON_OFF_ID, 0.0f);
+        const auto fade = render (*p, constant (2, 256, 0.5f), 256);
+        const float g = ref.staticGain (0.5f);
+        for (int i = 0; i < 256; ++i)
+        {
+            const float wet = 1.0f - (float)(i + 1) / 256.0f;
+            ASSERT_NEAR (fade[0][(size_t)i] / 0.5f, wet * g + (1.0f - wet), 1e-5f)
+                << i << (withLookAhead ? " look-ahead" : "");
+        }
+        EXPECT_FALSE (p->isActive.load());
+
+        // Then pass-through: the input exactly, delayed by the latency while look-ahead is on.
+        const auto ramp = [] (int n)
+        {
+            Signal s (2, std::vector<float> ((size_t)n));
+            for (int i = 0; i < n; ++i)
+                s[0][(size_t)i] = s[1][(size_t)i] = 0.001f * (float)(i % 997);
+            return s;
+        }(3 * blockSize + delay);
+        const auto passed = render (*p, ramp);
+        for (size_t i = (size_t)delay; i < passed[0].size(); ++i)
+            ASSERT_EQ (passed[0][i], ramp[0][i - (size_t)delay]) << i;
+    }
+}
+
+TEST_F (ProcessingTest, ThresholdAndGainChangesRampLinearlyOverOneBlock)
+{
+    {
+        auto p = makeProcessor();
+        configure (*p, { -6.0f, 0.0f, 0.0f, 10.0f, 100.0f }); // 1:1: only the output gain acts
+        settle (*p);
+        set (*p, OUTPUT_ID, -6.0f);
+        const auto output = render (*p, constant (2, blockSize, 0.5f));
+        const float target = std::pow (10.0f, -6.0f / 20.0f);
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_NEAR (output[0][(size_t)i] / 0.5f, 1.0f + (target - 1.0f) * (float)(i + 1) / blockSize, 1e-5f) << i;
+        EXPECT_FLOAT_EQ (output[0][blockSize - 1] / 0.5f, target);
+    }
+    {
+        // Infinite ratio and instant ballistics: the gain in dB is the threshold minus the level.
+        auto p = makeProcessor();
+        filterOff (*p);
+        configure (*p, { -12.0f, 8.0f, 0.0f, 0.0f, 0.0f });
+        render (*p, constant (2, 3 * blockSize, 0.5f));
+        set (*p, THRESHOLD_ID, -24.0f);
+        const auto output = render (*p, constant (2, 2 * blockSize, 0.5f));
+        const float levelDb = 20.0f * std::log10 (0.5f);
+        for (int i = 0; i < 2 * blockSize; ++i)
+        {
+            const float thresholdDb = -12.0f - 12.0f * (float)std::min (i + 1, blockSize) / blockSize;
+            ASSERT_NEAR (20.0f * std::log10 (output[0][(size_t)i] / 0.5f), thresholdDb - levelDb, 0.001f) << i;
+        }
+    }
+}
+
+TEST_F (ProcessingTest, SampleBySampleAndBlockLoopsGiveTheSameOutput)
+{
+    // While no ramp runs the processor takes its block loops; with `rampsRunning` raised (and no ramp
+    // actually moving) it takes the sample-by-sample path of the specification. Both must agree exactly.
+    struct Case
+    {
+        const char* what;
+        bool feedback, lookAheadOn, filterOn;
+    };
+    const Case cases[] = {
+        { "plain", false, false, true },
+        { "plain, no filter", false, false, false },
+        { "feedback", true, false, true },
+        { "look-ahead", false, true, true },
+        { "look-ahead feedback", true, true, true },
+        { "look-ahead, no filter", false, true, false },
+    };
+    for (const auto& k : cases)
+    {
+        auto blockLoops = makeProcessor();
+        auto perSample = makeProcessor();
+        for (auto* p : { blockLoops.get(), perSample.get() })
+        {
+            configure (*p, { -30.0f, 5.0f, 0.6f, 2.0f, 60.0f });
+            set (*p, FEEDBACK_ID, k.feedback ? 1.0f : 0.0f);
+            if (!k.filterOn)
+                filterOff (*p);
+            if (k.lookAheadOn)
+                lookAhead (*p, 5.0f);
+            settle (*p, 2, 12);
+        }
+
+        const auto input = sweptNoise (2, 8 * blockSize, 31);
+        for (int block = 0; block < 8; ++block)
+        {
+            Signal part (2);
+            for (size_t ch = 0; ch < 2; ++ch)
+                part[ch].assign (input[ch].begin() + block * blockSize, input[ch].begin() + (block + 1) * blockSize);
+            perSample->rampsRunning = true;
+            const auto expected = render (*perSample, part);
+            const auto actual = render (*blockLoops, part);
+            for (size_t ch = 0; ch < 2; ++ch)
+                for (size_t i = 0; i < part[ch].size(); ++i)
+                    ASSERT_EQ (actual[ch][i], expected[ch][i]) << k.what << ", block " << block << ", sample " << i;
+        }
+    }
+}

@@ -1,0 +1,597 @@
+// The built VST3 loaded through the framework's own hosting classes: what any host sees of it.
+// No test opens the editor: hosts may run the plug-in without one.
+
+#include "support/FreshHome.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace
+{
+const juce::String pluginPath{ ZAN_VST3_PATH };
+
+using Set = juce::AudioChannelSet;
+using Attributes = std::map<juce::String, juce::String>;
+
+/** Runs the message loop until the condition holds or the time is up. The plug-in reports latency
+    changes from its own message thread, and the hosting classes hand them on through this loop. */
+template <typename Condition> bool waitFor (Condition&& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+/** Records every latency the host is told about. */
+struct LatencyWatcher : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged)
+            seen.push_back (processor->getLatencySamples());
+    }
+
+    std::vector<int> seen;
+};
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+/** Sets a parameter from its plain value as text, as a host's generic editor does. */
+void setParameter (juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& plainValue)
+{
+    auto* parameter = findParameter (plugin, name);
+    ASSERT_NE (parameter, nullptr) << name;
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->getValueForText (plainValue));
+    parameter->endChangeGesture();
+}
+
+/** A 4:1 compressor with a low threshold and quick ballistics, nothing else in the way. */
+void setCompressing (juce::AudioPluginInstance& plugin, const juce::String& ratioKnob = "4.2144203")
+{
+    const std::pair<const char*, juce::String> settings[] = {
+        { "01. Input", "0" },       { "02. Output", "0" },    { "03. Threshold", "-30" },
+        { "04. Ratio", ratioKnob }, { "05. Knee", "0" },      { "06. Attack", "1" },
+        { "07. Release", "50" },    { "08. Lock time", "0" }, { "10. SC filter freq.", "15" },
+        { "12. Dry/Wet", "100" },   { "13. Master", "0" },
+    };
+
+    for (const auto& [name, value] : settings)
+        setParameter (plugin, name, value);
+
+    findParameter (plugin, "11. Feedback compression")->setValueNotifyingHost (0.0f);
+    findParameter (plugin, "14. On/Off")->setValueNotifyingHost (1.0f);
+}
+
+/** The plug-in's own state inside the host's VST3 state: the framework's container of the processor's
+    XML, followed by the wrapper's private data. */
+struct HostState
+{
+    explicit HostState (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock block;
+        plugin.getStateInformation (block);
+        outer = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
+
+        if (outer == nullptr || outer->getChildByName ("IComponent") == nullptr)
+            return;
+
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (outer->getChildByName ("IComponent")->getAllSubText());
+
+        const auto* bytes = static_cast<const char*> (component.getData());
+        if (component.getSize() < 9 || std::memcmp (bytes, "VC2!", 4) != 0)
+            return;
+
+        const auto ownSize = 9 + (size_t)juce::ByteOrder::littleEndianInt (bytes + 4);
+        if (ownSize > component.getSize())
+            return;
+
+        own = juce::AudioProcessor::getXmlFromBinary (bytes, (int)ownSize);
+        privateTail.append (bytes + ownSize, component.getSize() - ownSize);
+    }
+
+    /** Writes the (edited) processor XML back into a state for the host to restore. */
+    juce::MemoryBlock rebuilt() const
+    {
+        juce::MemoryBlock component;
+        juce::AudioProcessor::copyXmlToBinary (*own, component);
+        component.append (privateTail.getData(), privateTail.getSize());
+
+        juce::XmlElement copy (*outer);
+        auto* child = copy.getChildByName ("IComponent");
+        child->deleteAllTextElements();
+        child->addTextElement (component.toBase64Encoding());
+
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (copy, block);
+        return block;
+    }
+
+    std::unique_ptr<juce::XmlElement> outer, own;
+    juce::MemoryBlock privateTail;
+};
+
+/** Restores the plug-in's current state with some root attributes changed: the way to reach the
+    settings that are not host parameters, such as the look-ahead switch. */
+void restoreWith (juce::AudioPluginInstance& plugin, const Attributes& attributes)
+{
+    HostState state (plugin);
+    ASSERT_NE (state.own, nullptr) << "the host state carries the plug-in's own container";
+
+    for (const auto& [name, value] : attributes)
+        state.own->setAttribute (name, value);
+
+    const auto block = state.rebuilt();
+    plugin.setStateInformation (block.getData(), (int)block.getSize());
+}
+
+void fillSine (juce::AudioBuffer<float>& buffer, int firstChannel, int numChannels, double& phase,
+               double cyclesPerSample, float amplitude)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto value = amplitude * (float)std::sin (juce::MathConstants<double>::twoPi * phase);
+        for (int ch = firstChannel; ch < firstChannel + numChannels; ++ch)
+            buffer.setSample (ch, i, value);
+        phase += cyclesPerSample;
+    }
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer, int numChannels)
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (!std::isfinite (buffer.getSample (ch, i)))
+                return false;
+
+    return true;
+}
+
+float decibels (float gain)
+{
+    return juce::Decibels::gainToDecibels (gain, -200.0f);
+}
+
+/** Renders a steady 1 kHz sine through the plug-in and returns the output's RMS over the last quarter,
+    in dB; -inf when any output sample was not finite. */
+float renderSine (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, double seconds, float amplitude)
+{
+    const int channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+    const int blocks = (int)(seconds * sampleRate / blockSize);
+    double sum = 0.0;
+    int counted = 0;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffer.clear();
+        fillSine (buffer, 0, plugin.getMainBusNumInputChannels(), phase, 1000.0 / sampleRate, amplitude);
+        plugin.processBlock (buffer, midi);
+
+        if (!allFinite (buffer, plugin.getTotalNumOutputChannels()))
+            return -std::numeric_limits<float>::infinity();
+
+        if (b >= blocks * 3 / 4)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                sum += juce::square ((double)buffer.getSample (0, i));
+            counted += blockSize;
+        }
+    }
+
+    return decibels ((float)std::sqrt (sum / juce::jmax (1, counted)));
+}
+
+const float sineRmsDb = decibels (0.5f / juce::MathConstants<float>::sqrt2);
+} // namespace
+
+class HostedPlugin : public FreshHome
+{
+protected:
+    void SetUp() override
+    {
+        FreshHome::SetUp();
+        if (HasFatalFailure())
+            return;
+
+        formats.addFormat (new juce::VST3PluginFormat());
+        juce::OwnedArray<juce::PluginDescription> found;
+        formats.getFormat (0)->findAllTypesForFile (found, pluginPath);
+        ASSERT_EQ (found.size(), 1) << pluginPath;
+        description = *found[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 48000.0, int blockSize = 512)
+    {
+        juce::String error;
+        auto plugin = formats.createPluginInstance (description, sampleRate, blockSize, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    }
+
+    /** Loads an instance, lets the host apply a layout and prepares it; null when anything failed. */
+    std::unique_ptr<juce::AudioPluginInstance> prepared (double sampleRate, int blockSize,
+                                                         const juce::AudioProcessor::BusesLayout* layout = nullptr)
+    {
+        auto plugin = load (sampleRate, blockSize);
+        if (plugin == nullptr || (layout != nullptr && !plugin->setBusesLayout (*layout)))
+            return nullptr;
+
+        plugin->prepareToPlay (sampleRate, blockSize);
+        return plugin;
+    }
+
+    juce::AudioPluginFormatManager formats;
+    juce::PluginDescription description;
+};
+
+TEST_F (HostedPlugin, DescribesItselfAsAnyHostSeesIt)
+{
+    EXPECT_EQ (description.name, "zanOrvo_Yub");
+    EXPECT_EQ (description.manufacturerName, "Zandrel");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_TRUE (description.category.contains ("Dynamics")) << description.category;
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getName(), "zanOrvo_Yub");
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (plugin->hasEditor());
+
+    const char* names[] = { "01. Input",
+                            "02. Output",
+                            "03. Threshold",
+                            "04. Ratio",
+                            "05. Knee",
+                            "06. Attack",
+                            "07. Release",
+                            "08. Lock time",
+                            "09. Diode",
+                            "10. SC filter freq.",
+                            "11. Feedback compression",
+                            "12. Dry/Wet",
+                            "13. Master",
+                            "14. On/Off" };
+    const auto& parameters = plugin->getParameters();
+    ASSERT_GE (parameters.size(), 14);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ (parameters[i]->getName (64), juce::String (names[i])) << "parameter " << i;
+
+    // Only the wrapper's host bypass may follow the fourteen.
+    ASSERT_LE (parameters.size(), 15);
+    if (parameters.size() == 15)
+    {
+        EXPECT_EQ (parameters[14], plugin->getBypassParameter());
+    }
+
+    EXPECT_EQ (plugin->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getMainBusNumOutputChannels(), 2);
+    EXPECT_EQ (plugin->getBusCount (true), 2) << "main input and side-chain";
+}
+
+TEST_F (HostedPlugin, BusLayoutsMatchInToOutWithAnySideChain)
+{
+    const struct
+    {
+        const char* what;
+        Set in, sideChain, out;
+        bool accepted;
+    } cases[] = {
+        { "mono", Set::mono(), Set::disabled(), Set::mono(), true },
+        { "mono, mono side-chain", Set::mono(), Set::mono(), Set::mono(), true },
+        { "mono, stereo side-chain", Set::mono(), Set::stereo(), Set::mono(), true },
+        { "stereo", Set::stereo(), Set::disabled(), Set::stereo(), true },
+        { "stereo, mono side-chain", Set::stereo(), Set::mono(), Set::stereo(), true },
+        { "stereo, stereo side-chain", Set::stereo(), Set::stereo(), Set::stereo(), true },
+        { "stereo to mono", Set::stereo(), Set::disabled(), Set::mono(), false },
+        { "mono to stereo", Set::mono(), Set::disabled(), Set::stereo(), false },
+        { "5.1", Set::create5point1(), Set::disabled(), Set::create5point1(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.inputBuses.add (c.sideChain);
+        layout.outputBuses.add (c.out);
+
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.accepted) << c.what;
+
+        if (!c.accepted)
+            continue;
+
+        // An accepted layout also processes: side-chain fed with its own signal, output finite and alive.
+        ASSERT_TRUE (plugin->setBusesLayout (layout)) << c.what;
+        plugin->prepareToPlay (48000.0, 256);
+        setCompressing (*plugin);
+
+        juce::AudioBuffer<float> buffer (juce::jmax (plugin->getTotalNumInputChannels(), c.out.size()), 256);
+        juce::MidiBuffer midi;
+        double mainPhase = 0.0, sideChainPhase = 0.0;
+        float peak = 0.0f;
+        bool finite = true;
+
+        for (int b = 0; b < 100; ++b)
+        {
+            buffer.clear();
+            fillSine (buffer, 0, c.in.size(), mainPhase, 1000.0 / 48000.0, 0.5f);
+            fillSine (buffer, c.in.size(), c.sideChain.size(), sideChainPhase, 100.0 / 48000.0, 0.9f);
+            plugin->processBlock (buffer, midi);
+            finite = finite && allFinite (buffer, c.out.size());
+            peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 256));
+        }
+
+        EXPECT_TRUE (finite) << c.what;
+        EXPECT_GT (peak, 0.001f) << c.what;
+    }
+}
+
+TEST_F (HostedPlugin, LatencyIsTheLookAheadDelayWhateverTheLookAheadTime)
+{
+    const struct
+    {
+        double rate;
+        int latency;
+    } rates[] = { { 44100.0, 1764 }, { 48000.0, 1920 }, { 96000.0, 3840 } };
+
+    for (const auto& r : rates)
+    {
+        for (const char* lookAheadMs : { "0.0", "5.0", "20.0" })
+        {
+            auto plugin = prepared (r.rate, 512);
+            ASSERT_NE (plugin, nullptr);
+            LatencyWatcher watcher;
+            plugin->addListener (&watcher);
+            const auto where = juce::String (r.rate) + " Hz, " + lookAheadMs + " ms";
+
+            restoreWith (*plugin, { { "AHE_ON_OFF_ID", "1" }, { "AHE_ID", lookAheadMs } });
+            EXPECT_TRUE (waitFor ([&] { return plugin->getLatencySamples() == r.latency; })) << where;
+
+            // Switched on a second time: nothing new for the host.
+            restoreWith (*plugin, { { "AHE_ON_OFF_ID", "1" } });
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+            restoreWith (*plugin, { { "AHE_ON_OFF_ID", "0" } });
+            EXPECT_TRUE (waitFor ([&] { return plugin->getLatencySamples() == 0; })) << where;
+            EXPECT_EQ (watcher.seen, (std::vector<int>{ r.latency, 0 })) << where;
+
+            plugin->removeListener (&watcher);
+        }
+    }
+}
+
+TEST_F (HostedPlugin, LatencyFollowsANewSampleRate)
+{
+    auto plugin = prepared (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    restoreWith (*plugin, { { "AHE_ON_OFF_ID", "1" } });
+    ASSERT_TRUE (waitFor ([&] { return plugin->getLatencySamples() == 1764; }));
+
+    plugin->releaseResources();
+    plugin->prepareToPlay (96000.0, 256);
+    EXPECT_TRUE (waitFor ([&] { return plugin->getLatencySamples() == 3840; }))
+        << "latency " << plugin->getLatencySamples();
+}
+
+TEST_F (HostedPlugin, CompressesAtEachRate)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        auto plugin = prepared (rate, 512);
+        ASSERT_NE (plugin, nullptr);
+
+        setCompressing (*plugin);
+        const float compressed = renderSine (*plugin, rate, 512, 1.0, 0.5f);
+        ASSERT_TRUE (std::isfinite (compressed)) << rate;
+        EXPECT_LT (compressed, sineRmsDb - 6.0f) << rate << " Hz: a 4:1 ratio 24 dB above the threshold";
+        EXPECT_GT (compressed, -60.0f) << rate;
+
+        setCompressing (*plugin, "0"); // ratio 1:1
+        const float plain = renderSine (*plugin, rate, 512, 1.0, 0.5f);
+        EXPECT_NEAR (plain, sineRmsDb, 0.5f) << rate << " Hz: a 1:1 ratio leaves the level alone";
+    }
+}
+
+TEST_F (HostedPlugin, ParameterChangesBetweenBlocksTakeEffect)
+{
+    auto plugin = prepared (48000.0, 480);
+    ASSERT_NE (plugin, nullptr);
+    setCompressing (*plugin, "0");
+    const float before = renderSine (*plugin, 48000.0, 480, 0.5, 0.5f);
+
+    setParameter (*plugin, "02. Output", "-12");
+    const float after = renderSine (*plugin, 48000.0, 480, 0.5, 0.5f);
+    EXPECT_NEAR (after - before, -12.0f, 0.2f);
+
+    setParameter (*plugin, "14. On/Off", "0");
+    const float switchedOff = renderSine (*plugin, 48000.0, 480, 0.5, 0.5f);
+    EXPECT_NEAR (switchedOff, sineRmsDb, 0.2f) << "switched off passes the input at unity gain";
+}
+
+TEST_F (HostedPlugin, AutomationDuringProcessingKeepsTheOutputFinite)
+{
+    auto plugin = prepared (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    setCompressing (*plugin);
+
+    std::atomic<bool> stop{ false };
+    std::thread automation (
+        [&]
+        {
+            juce::Random random (11);
+            auto parameters = plugin->getParameters();
+            while (!stop.load())
+                for (int i = 0; i < 14; ++i)
+                {
+                    parameters[i]->beginChangeGesture();
+                    parameters[i]->setValueNotifyingHost (random.nextFloat());
+                    parameters[i]->endChangeGesture();
+                }
+        });
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+    int nonFiniteBlocks = 0;
+    for (int b = 0; b < 400; ++b)
+    {
+        fillSine (buffer, 0, 2, phase, 440.0 / 48000.0, 0.7f);
+        plugin->processBlock (buffer, midi);
+        nonFiniteBlocks += allFinite (buffer, 2) ? 0 : 1;
+    }
+
+    stop = true;
+    automation.join();
+    EXPECT_EQ (nonFiniteBlocks, 0);
+
+    // The last word is the host's: the settings set after the storm are the ones heard.
+    setCompressing (*plugin, "0");
+    EXPECT_NEAR (renderSine (*plugin, 48000.0, 256, 1.0, 0.5f), sineRmsDb, 0.5f);
+}
+
+TEST_F (HostedPlugin, HostBypassDelaysByTheLatency)
+{
+    for (const bool lookAhead : { true, false })
+    {
+        auto plugin = prepared (48000.0, 480);
+        ASSERT_NE (plugin, nullptr);
+        setCompressing (*plugin);
+        restoreWith (*plugin, { { "AHE_ON_OFF_ID", lookAhead ? "1" : "0" }, { "AHE_ID", "5.0" } });
+        const int latency = lookAhead ? 1920 : 0;
+        ASSERT_TRUE (waitFor ([&] { return plugin->getLatencySamples() == latency; }));
+
+        juce::Random random (3);
+        std::vector<float> input, output;
+        juce::AudioBuffer<float> buffer (2, 480);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < 20; ++b)
+        {
+            for (int i = 0; i < 480; ++i)
+            {
+                const float x = random.nextFloat() - 0.5f;
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, -x);
+                input.push_back (x);
+            }
+            plugin->processBlockBypassed (buffer, midi);
+            for (int i = 0; i < 480; ++i)
+                output.push_back (buffer.getSample (0, i));
+        }
+
+        int mismatches = 0;
+        for (size_t n = (size_t)latency; n < output.size(); ++n)
+            mismatches += std::abs (output[n] - input[n - (size_t)latency]) > 1e-6f ? 1 : 0;
+        EXPECT_EQ (mismatches, 0) << (lookAhead ? "look-ahead on" : "look-ahead off");
+    }
+}
+
+TEST_F (HostedPlugin, StateSavedByTheHostRestoresIntoANewInstance)
+{
+    juce::MemoryBlock saved;
+    std::vector<float> values;
+    {
+        auto first = prepared (48000.0, 512);
+        ASSERT_NE (first, nullptr);
+        setCompressing (*first);
+        setParameter (*first, "03. Threshold", "-41.5");
+        setParameter (*first, "09. Diode", "-0.55");
+        setParameter (*first, "12. Dry/Wet", "62.5");
+        findParameter (*first, "11. Feedback compression")->setValueNotifyingHost (1.0f);
+        restoreWith (*first, { { "AHE_ON_OFF_ID", "1" }, { "AHE_ID", "7.5" }, { "SIDECHAIN_SET_ID", "1" } });
+        ASSERT_TRUE (waitFor ([&] { return first->getLatencySamples() == 1920; }));
+
+        for (int i = 0; i < 14; ++i)
+            values.push_back (first->getParameters()[i]->getValue());
+        first->getStateInformation (saved);
+    }
+
+    auto second = prepared (48000.0, 512);
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (saved.getData(), (int)saved.getSize());
+    EXPECT_TRUE (waitFor ([&] { return second->getLatencySamples() == 1920; }));
+
+    for (int i = 0; i < 14; ++i)
+        EXPECT_NEAR (second->getParameters()[i]->getValue(), values[(size_t)i], 1e-5f)
+            << second->getParameters()[i]->getName (64);
+
+    HostState restored (*second);
+    ASSERT_NE (restored.own, nullptr);
+    EXPECT_TRUE (restored.own->getBoolAttribute ("AHE_ON_OFF_ID"));
+    EXPECT_DOUBLE_EQ (restored.own->getDoubleAttribute ("AHE_ID"), 7.5);
+    EXPECT_TRUE (restored.own->getBoolAttribute ("SIDECHAIN_SET_ID"));
+}
+
+TEST_F (HostedPlugin, InstancesRunSideBySideWithTheirOwnSettings)
+{
+    const double rates[] = { 44100.0, 48000.0, 96000.0 };
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> plugins;
+    for (double rate : rates)
+    {
+        plugins.push_back (prepared (rate, 512));
+        ASSERT_NE (plugins.back(), nullptr);
+        setCompressing (*plugins.back());
+    }
+
+    restoreWith (*plugins[1], { { "AHE_ON_OFF_ID", "1" } });
+    setParameter (*plugins[2], "04. Ratio", "0");
+    ASSERT_TRUE (waitFor ([&] { return plugins[1]->getLatencySamples() == 1920; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (plugins[0]->getLatencySamples(), 0);
+    EXPECT_EQ (plugins[2]->getLatencySamples(), 0);
+
+    // Interleaved blocks, as a host runs several tracks.
+    std::vector<juce::AudioBuffer<float>> buffers (3, juce::AudioBuffer<float> (2, 512));
+    std::vector<double> phases (3, 0.0);
+    std::vector<double> sums (3, 0.0);
+    juce::MidiBuffer midi;
+    bool finite = true;
+    for (int b = 0; b < 200; ++b)
+        for (size_t k = 0; k < 3; ++k)
+        {
+            fillSine (buffers[k], 0, 2, phases[k], 1000.0 / rates[k], 0.5f);
+            plugins[k]->processBlock (buffers[k], midi);
+            finite = finite && allFinite (buffers[k], 2);
+            if (b >= 150)
+                sums[k] += juce::square ((double)buffers[k].getRMSLevel (0, 0, 512));
+        }
+
+    EXPECT_TRUE (finite);
+    std::vector<float> levels;
+    for (double sum : sums)
+        levels.push_back (decibels ((float)std::sqrt (sum / 50.0)));
+
+    EXPECT_LT (levels[0], sineRmsDb - 6.0f);
+    EXPECT_LT (levels[1], sineRmsDb - 6.0f);
+    EXPECT_NEAR (levels[2], sineRmsDb, 0.5f) << "only this instance was set to 1:1";
+}
