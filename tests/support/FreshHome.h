@@ -12,8 +12,11 @@ class FreshHome : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A random name: ctest runs tests in parallel processes, and a "next free name" would let two of
+        // them pick the same folder before either creates it.
         home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("zan-home-", "", false);
+                   .getChildFile ("zan-home-" + juce::Uuid().toDashedString());
+        ASSERT_FALSE (home.exists());
         ASSERT_TRUE (home.createDirectory());
         const char* previous = std::getenv ("HOME");
         savedHome = previous != nullptr ? previous : "";
