@@ -329,8 +329,12 @@ void ZanOrvoAudioProcessor::onOffSwitched (const bool& b)
 }
 
 //==============================================================================
-void ZanOrvoAudioProcessor::prepareToPlay (double sampleRate, int)
+void ZanOrvoAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    // The block processing reads the rate back through getSampleRate(); a host has set it already, a
+    // direct caller may not have.
+    setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
+
     const int newLength = std::max (1, (int) std::round (LOOK_AHEAD_SECONDS * sampleRate));
     const bool lengthChanged = newLength != lookAheadLength;
     lookAheadLength = newLength;

@@ -11,7 +11,7 @@ namespace
 thread_local int forbidden = 0;
 thread_local int violations = 0;
 
-void noteAllocation() noexcept
+[[maybe_unused]] void noteAllocation() noexcept
 {
     if (forbidden > 0)
         ++violations;
@@ -30,8 +30,18 @@ struct AllocationGuard
 };
 } // namespace
 
-// The C allocator too: the framework's heap blocks call malloc directly. Sanitizers bring their own.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && defined(__GLIBC__)
+// Sanitizer runtimes own the allocation functions; their builds skip these tests.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZAN_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ZAN_SANITIZED_BUILD 1
+#endif
+#endif
+
+#if !defined(ZAN_SANITIZED_BUILD)
+// The C allocator too: the framework's heap blocks call malloc directly.
+#if defined(__GLIBC__)
 extern "C"
 {
     void* __libc_malloc (size_t);
@@ -111,6 +121,7 @@ void operator delete (void* p, const std::nothrow_t&) noexcept
     operator delete (p);
 }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept
+#endif
 {
     operator delete (p);
 }
@@ -146,6 +157,9 @@ void noChange (ZanOrvoAudioProcessor&, int) {}
 
 TEST_F (ProcessingTest, ProcessBlockNeverAllocatesInAnyMode)
 {
+#if defined(ZAN_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizer runtime owns the allocation functions";
+#endif
     const Scenario scenarios[] = {
         { "plain", 0, nothing, noChange },
         { "plain with meters", 0, [] (ZanOrvoAudioProcessor& p) { p.editorOpen.store (true); }, noChange },
@@ -235,6 +249,9 @@ TEST_F (ProcessingTest, ProcessBlockNeverAllocatesInAnyMode)
 
 TEST_F (ProcessingTest, TheAllocationCheckCatchesAnAllocation)
 {
+#if defined(ZAN_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizer runtime owns the allocation functions";
+#endif
     AllocationGuard guard;
     auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (48000.0, 1000.0f, 0.5f);
     EXPECT_GT (guard.count(), 0) << "the framework's design allocates, and the check must see it";
