@@ -121,11 +121,13 @@ void operator delete (void* p, const std::nothrow_t&) noexcept
     operator delete (p);
 }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept
-#endif
 {
     operator delete (p);
 }
+#endif
 
+// Sanitizer runtimes own the allocation functions: these checks run in the plain build only.
+#if !defined(ZAN_SANITIZED_BUILD)
 namespace
 {
 struct Scenario
@@ -157,9 +159,6 @@ void noChange (ZanOrvoAudioProcessor&, int) {}
 
 TEST_F (ProcessingTest, ProcessBlockNeverAllocatesInAnyMode)
 {
-#if defined(ZAN_SANITIZED_BUILD)
-    GTEST_SKIP() << "the sanitizer runtime owns the allocation functions";
-#endif
     const Scenario scenarios[] = {
         { "plain", 0, nothing, noChange },
         { "plain with meters", 0, [] (ZanOrvoAudioProcessor& p) { p.editorOpen.store (true); }, noChange },
@@ -249,10 +248,8 @@ TEST_F (ProcessingTest, ProcessBlockNeverAllocatesInAnyMode)
 
 TEST_F (ProcessingTest, TheAllocationCheckCatchesAnAllocation)
 {
-#if defined(ZAN_SANITIZED_BUILD)
-    GTEST_SKIP() << "the sanitizer runtime owns the allocation functions";
-#endif
     AllocationGuard guard;
     auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (48000.0, 1000.0f, 0.5f);
     EXPECT_GT (guard.count(), 0) << "the framework's design allocates, and the check must see it";
 }
+#endif

@@ -295,7 +295,7 @@ TEST_F (ProcessingTest, ThresholdAndGainChangesRampLinearlyOverOneBlock)
 TEST_F (ProcessingTest, SampleBySampleAndBlockLoopsGiveTheSameOutput)
 {
     // While no ramp runs the processor takes its block loops; with `rampsRunning` raised (and no ramp
-    // actually moving) it takes the sample-by-sample path of the specification. Both must agree exactly.
+    // actually moving) it takes the plain sample-by-sample path. Both must agree exactly.
     struct Case
     {
         const char* what;
