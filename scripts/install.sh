@@ -3,7 +3,7 @@
 # VST3 in ~/.vst3, LV2 in ~/.lv2, the Standalone app in ~/.local/bin (started when a display is present).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build"
+build="$root/build-install"
 
 bash "$root/scripts/install-deps.sh"
 
