@@ -2,6 +2,7 @@
 // 0 dBFS so that the compressor works through its whole curve. Prints ns per stereo frame.
 
 #include "engine/ZanOrvoAudioProcessor.h"
+#include "support/ProcessorControl.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -35,20 +36,6 @@ const std::vector<float>& testSignal()
         return t;
     }();
     return table;
-}
-
-void setParameter (ZanOrvoAudioProcessor& p, const juce::String& id, float plainValue)
-{
-    auto* parameter = p.valueTreeState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
-
-void setLookAheadMs (ZanOrvoAudioProcessor& p, float ms)
-{
-    p.setOnOff_AHEAD (true);
-    p.aheadMs.store (ms);
-    p.aheadTimeChanged.store (true);
-    p.rampsChanged.store (true);
 }
 
 /** Runs one mode: `configure` after preparation, `beforeBlock` ahead of every timed block. */
@@ -104,29 +91,29 @@ void plainFilterOff (benchmark::State& state)
              [] (ZanOrvoAudioProcessor& p)
              {
                  // 15 Hz switches the filter off again after preparation engaged it.
-                 setParameter (p, FILTER_FREQ_ID, 100.0f);
-                 setParameter (p, FILTER_FREQ_ID, 15.0f);
+                 setPlain (p, FILTER_FREQ_ID, 100.0f);
+                 setPlain (p, FILTER_FREQ_ID, 15.0f);
              });
 }
 
 void sideChainFilter (benchmark::State& state)
 {
-    runMode (state, [] (ZanOrvoAudioProcessor& p) { setParameter (p, FILTER_FREQ_ID, 1000.0f); });
+    runMode (state, [] (ZanOrvoAudioProcessor& p) { setPlain (p, FILTER_FREQ_ID, 1000.0f); });
 }
 
 void feedback (benchmark::State& state)
 {
-    runMode (state, [] (ZanOrvoAudioProcessor& p) { setParameter (p, FEEDBACK_ID, 1.0f); });
+    runMode (state, [] (ZanOrvoAudioProcessor& p) { setPlain (p, FEEDBACK_ID, 1.0f); });
 }
 
 void lookAheadZero (benchmark::State& state)
 {
-    runMode (state, [] (ZanOrvoAudioProcessor& p) { setLookAheadMs (p, 0.0f); });
+    runMode (state, [] (ZanOrvoAudioProcessor& p) { lookAheadOn (p, 0.0f); });
 }
 
 void lookAhead5ms (benchmark::State& state)
 {
-    runMode (state, [] (ZanOrvoAudioProcessor& p) { setLookAheadMs (p, 5.0f); });
+    runMode (state, [] (ZanOrvoAudioProcessor& p) { lookAheadOn (p, 5.0f); });
 }
 
 void lookAheadFeedback5ms (benchmark::State& state)
@@ -134,8 +121,8 @@ void lookAheadFeedback5ms (benchmark::State& state)
     runMode (state,
              [] (ZanOrvoAudioProcessor& p)
              {
-                 setParameter (p, FEEDBACK_ID, 1.0f);
-                 setLookAheadMs (p, 5.0f);
+                 setPlain (p, FEEDBACK_ID, 1.0f);
+                 lookAheadOn (p, 5.0f);
              });
 }
 
@@ -152,7 +139,7 @@ void audition (benchmark::State& state)
 // Heavy compression (threshold -40 dB): every loud sample goes through the curve's logarithm and power.
 void plainHeavy (benchmark::State& state)
 {
-    runMode (state, [] (ZanOrvoAudioProcessor& p) { setParameter (p, THRESHOLD_ID, -40.0f); });
+    runMode (state, [] (ZanOrvoAudioProcessor& p) { setPlain (p, THRESHOLD_ID, -40.0f); });
 }
 
 void lookAhead5msHeavy (benchmark::State& state)
@@ -160,8 +147,8 @@ void lookAhead5msHeavy (benchmark::State& state)
     runMode (state,
              [] (ZanOrvoAudioProcessor& p)
              {
-                 setParameter (p, THRESHOLD_ID, -40.0f);
-                 setLookAheadMs (p, 5.0f);
+                 setPlain (p, THRESHOLD_ID, -40.0f);
+                 lookAheadOn (p, 5.0f);
              });
 }
 
@@ -169,7 +156,7 @@ void thresholdRamp (benchmark::State& state)
 {
     runMode (
         state, [] (ZanOrvoAudioProcessor&) {},
-        [] (ZanOrvoAudioProcessor& p, int block) { setParameter (p, THRESHOLD_ID, block % 2 == 0 ? -12.0f : -6.0f); });
+        [] (ZanOrvoAudioProcessor& p, int block) { setPlain (p, THRESHOLD_ID, block % 2 == 0 ? -12.0f : -6.0f); });
 }
 } // namespace
 

@@ -380,10 +380,9 @@ void ZanOrvoAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     // state; the latency must follow the new sample rate in any case.
     setLatencySamples (aheOnOff.value ? lookAheadLength : 0);
 
+    // After a preparation the side-chain high-pass runs at the current frequency, 15 Hz included, until the
+    // frequency next changes.
     filterOn.store (true);
-    filterChanged.store (true);
-    rampsChanged.store (true);
-
     filterType = 0;
     filterChanged.store (true);
     rampsChanged.store (true);
@@ -506,8 +505,7 @@ void ZanOrvoAudioProcessor::recallAllParameters()
     presetValuesRecalled.store (true);
 
     rv.input = value (INPUT_ID);
-    inputGain.store (ParameterCurves::gainFromDecibels (rv.input));
-    routeInputGain();
+    inputChanged (rv.input);
 
     rv.output = value (OUTPUT_ID);
     outputChanged (rv.output);

@@ -1,6 +1,7 @@
 #include "engine/ParameterCurves.h"
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "support/FreshHome.h"
+#include "support/ProcessorControl.h"
 
 #include <cmath>
 
@@ -97,8 +98,7 @@ protected:
 
     void set (const juce::String& id, float plain)
     {
-        auto* p = processor->valueTreeState.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+        setPlain (*processor, id, plain);
     }
 
     std::unique_ptr<ZanOrvoAudioProcessor> processor;

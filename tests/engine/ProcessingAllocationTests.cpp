@@ -139,20 +139,6 @@ struct Scenario
     bool bypassed = false;
 };
 
-void setParameter (ZanOrvoAudioProcessor& p, const juce::String& id, float v)
-{
-    auto* parameter = p.valueTreeState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (v));
-}
-
-void lookAheadOn (ZanOrvoAudioProcessor& p, float ms)
-{
-    p.setOnOff_AHEAD (true);
-    p.aheadMs.store (ms);
-    p.aheadTimeChanged.store (true);
-    p.rampsChanged.store (true);
-}
-
 void nothing (ZanOrvoAudioProcessor&) {}
 void noChange (ZanOrvoAudioProcessor&, int) {}
 } // namespace
@@ -162,7 +148,7 @@ TEST_F (ProcessingTest, ProcessBlockNeverAllocatesInAnyMode)
     const Scenario scenarios[] = {
         { "plain", 0, nothing, noChange },
         { "plain with meters", 0, [] (ZanOrvoAudioProcessor& p) { p.editorOpen.store (true); }, noChange },
-        { "feedback", 0, [] (ZanOrvoAudioProcessor& p) { setParameter (p, FEEDBACK_ID, 1.0f); }, noChange },
+        { "feedback", 0, [] (ZanOrvoAudioProcessor& p) { setPlain (p, FEEDBACK_ID, 1.0f); }, noChange },
         { "audition", 0,
           [] (ZanOrvoAudioProcessor& p)
           {
@@ -174,7 +160,7 @@ TEST_F (ProcessingTest, ProcessBlockNeverAllocatesInAnyMode)
         { "look-ahead feedback with meters", 0,
           [] (ZanOrvoAudioProcessor& p)
           {
-              setParameter (p, FEEDBACK_ID, 1.0f);
+              setPlain (p, FEEDBACK_ID, 1.0f);
               p.editorOpen.store (true);
               lookAheadOn (p, 20.0f);
           },
@@ -188,23 +174,23 @@ TEST_F (ProcessingTest, ProcessBlockNeverAllocatesInAnyMode)
           noChange },
         { "side-chain filter frequency changes", 0, nothing,
           [] (ZanOrvoAudioProcessor& p, int block)
-          { setParameter (p, FILTER_FREQ_ID, 200.0f + 900.0f * (float)block); } },
+          { setPlain (p, FILTER_FREQ_ID, 200.0f + 900.0f * (float)block); } },
         { "threshold and gains ramping", 0, nothing,
           [] (ZanOrvoAudioProcessor& p, int block)
           {
-              setParameter (p, THRESHOLD_ID, block % 2 == 0 ? -30.0f : -10.0f);
-              setParameter (p, OUTPUT_ID, block % 2 == 0 ? -3.0f : 3.0f);
-              setParameter (p, DRYWET_ID, block % 2 == 0 ? 40.0f : 90.0f);
+              setPlain (p, THRESHOLD_ID, block % 2 == 0 ? -30.0f : -10.0f);
+              setPlain (p, OUTPUT_ID, block % 2 == 0 ? -3.0f : 3.0f);
+              setPlain (p, DRYWET_ID, block % 2 == 0 ? 40.0f : 90.0f);
           } },
         { "look-ahead time moving", 0, nothing,
           [] (ZanOrvoAudioProcessor& p, int block) { lookAheadOn (p, block % 2 == 0 ? 2.0f : 18.0f); } },
         { "switching on and off", 0, nothing,
-          [] (ZanOrvoAudioProcessor& p, int block) { setParameter (p, ON_OFF_ID, block % 3 == 0 ? 0.0f : 1.0f); } },
+          [] (ZanOrvoAudioProcessor& p, int block) { setPlain (p, ON_OFF_ID, block % 3 == 0 ? 0.0f : 1.0f); } },
         { "switched off with look-ahead", 0,
           [] (ZanOrvoAudioProcessor& p)
           {
               lookAheadOn (p, 5.0f);
-              setParameter (p, ON_OFF_ID, 0.0f);
+              setPlain (p, ON_OFF_ID, 0.0f);
           },
           noChange },
         { "mono external side-chain", 1, [] (ZanOrvoAudioProcessor& p) { p.setSideChain (true); }, noChange },

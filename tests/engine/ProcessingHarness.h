@@ -2,6 +2,7 @@
 
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "support/FreshHome.h"
+#include "support/ProcessorControl.h"
 
 #include <gtest/gtest.h>
 
@@ -129,8 +130,7 @@ protected:
 
     static void set (ZanOrvoAudioProcessor& p, const juce::String& id, float plainValue)
     {
-        auto* parameter = p.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        setPlain (p, id, plainValue);
     }
 
     /** Turns the side-chain high-pass off (preparation engages it even at 15 Hz). */
@@ -140,13 +140,7 @@ protected:
         set (p, FILTER_FREQ_ID, 15.0f);
     }
 
-    static void lookAhead (ZanOrvoAudioProcessor& p, float ms)
-    {
-        p.setOnOff_AHEAD (true);
-        p.aheadMs.store (ms);
-        p.aheadTimeChanged.store (true);
-        p.rampsChanged.store (true);
-    }
+    static void lookAhead (ZanOrvoAudioProcessor& p, float ms) { lookAheadOn (p, ms); }
 
     static void audition (ZanOrvoAudioProcessor& p, bool on)
     {

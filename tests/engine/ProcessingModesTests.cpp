@@ -12,11 +12,7 @@ struct CurveSettings
 /** Applies the settings to the processor and mirrors what it received into the reference. */
 ReferenceCompressor configure (ZanOrvoAudioProcessor& p, const CurveSettings& s)
 {
-    auto set = [&p] (const juce::String& id, float v)
-    {
-        auto* parameter = p.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (v));
-    };
+    auto set = [&p] (const juce::String& id, float v) { setPlain (p, id, v); };
     set (THRESHOLD_ID, s.thresholdDb);
     set (RATIO_ID, s.ratioKnob);
     set (KNEE_ID, s.knee);

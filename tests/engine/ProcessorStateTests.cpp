@@ -1,6 +1,7 @@
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "presets/Preferences.h"
 #include "support/FreshHome.h"
+#include "support/ProcessorControl.h"
 
 #include <cstring>
 
@@ -21,12 +22,6 @@ juce::MemoryBlock containerFor (const juce::String& xmlText, juce::int64 lengthF
 float plainValue (ZanOrvoAudioProcessor& p, const juce::String& id)
 {
     return p.valueTreeState.getRawParameterValue (id)->load();
-}
-
-void setPlain (ZanOrvoAudioProcessor& p, const juce::String& id, float v)
-{
-    auto* param = p.valueTreeState.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (v));
 }
 } // namespace
 

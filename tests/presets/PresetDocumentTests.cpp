@@ -3,6 +3,7 @@
 #include "presets/PresetDocument.h"
 #include "presets/SafeFileWriter.h"
 #include "support/FreshHome.h"
+#include "support/ProcessorControl.h"
 
 #include <memory>
 #include <optional>
@@ -40,8 +41,7 @@ protected:
 
     void setPlain (const juce::String& id, float v)
     {
-        auto* param = processor->valueTreeState.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (v));
+        ::setPlain (*processor, id, v);
     }
 
     LinkedSnapshot linked() const

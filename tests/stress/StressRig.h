@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ZanOrvoAudioProcessor.h"
+#include "support/ProcessorControl.h"
 
 #include <cmath>
 #include <vector>
@@ -16,12 +17,6 @@ inline juce::AudioProcessor::BusesLayout layoutFor (int channels, bool sideChain
     layout.inputBuses.add (sideChainConnected ? set : juce::AudioChannelSet::disabled());
     layout.outputBuses.add (set);
     return layout;
-}
-
-inline void setPlain (ZanOrvoAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.valueTreeState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 /** The processing modes and how a user reaches each: audition, look-ahead and feedback switches. */
