@@ -5,6 +5,7 @@
 #include "engine/LookAheadPlanner.h"
 #include "engine/SideChainFilter.h"
 #include "engine/ZanParam.h"
+#include "shared/PluginSize.h"
 #include "shared/ZanConstants.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,9 +20,6 @@ namespace juce
 class Button;
 class Slider;
 } // namespace juce
-
-/** The editor's size setting (0 to 6), kept in the preferences. */
-using PluginSize = int;
 
 /** A setting that is not a host parameter but travels with the state; while an editor exists, `control`
     points at the editor control that shows it and the recall goes through that control. */

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "shared/PluginSize.h"
 
-using PluginSize = int;
+#include <juce_core/juce_core.h>
 
 /** The editor height and size setting that the preferences fall back to. */
 constexpr float defaultPluginHeight = 421.0f;
-constexpr PluginSize defaultPluginSize = 2;
 
 /** Joins a special location's full path, one "/" and a relative path. */
 juce::String createZanOrvoFilePath (const juce::File::SpecialLocationType& location, const juce::String& relativePath);

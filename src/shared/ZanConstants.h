@@ -94,3 +94,9 @@ static constexpr float AHEAD_MS_MAX = 20.0f;      // look-ahead time range, ms
 static constexpr float ZOOM_DB_MIN = -60.0f;      // level display zoom range, dB
 static constexpr float ZOOM_DB_MAX = -6.0f;
 static constexpr double LOOK_AHEAD_SECONDS = 0.04; // fixed look-ahead delay, also the reported latency
+
+// Editor geometry: every design size is given at 710 x 421 and multiplied by the scale (height / 421).
+static constexpr float ZAN_DESIGN_WIDTH = 710.0f;
+static constexpr float ZAN_DESIGN_HEIGHT = 421.0f;
+static constexpr float ZAN_SCALE_PER_PIXEL = 0.002375297f; // 1 / 421 in single precision
+static constexpr float ZAN_WIDE_LINE_HEIGHT = 780.0f;      // from this height up, lines are 2 pixels wide
