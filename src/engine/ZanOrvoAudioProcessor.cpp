@@ -154,7 +154,10 @@ bool ZanOrvoAudioProcessor::hasEditor() const { return true; }
 int ZanOrvoAudioProcessor::getNumPrograms() { return 1; }
 int ZanOrvoAudioProcessor::getCurrentProgram() { return 0; }
 void ZanOrvoAudioProcessor::setCurrentProgram (int) {}
-const juce::String ZanOrvoAudioProcessor::getProgramName (int) { return {}; }
+const juce::String ZanOrvoAudioProcessor::getProgramName (int index)
+{
+    return index == 0 ? ZAN_PROGRAM_NAME : juce::String();
+}
 void ZanOrvoAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* ZanOrvoAudioProcessor::createEditor()

@@ -78,6 +78,10 @@ static const std::string infSymbol { "\xe2\x88\x9e" };
 static const juce::String juce_infSymbol { juce::CharPointer_UTF8 (infSymbol.c_str()) };
 static const std::string percentSymbol { "%" };
 
+// The name of the processor's one program. Hosts list it as a factory preset (VST3 program list, LV2
+// preset label), and validators reject a program without a name.
+static const juce::String ZAN_PROGRAM_NAME { "Default" };
+
 // Folder and file names, relative to the user's application-data folder.
 static const juce::String ZANORVO_APP_SUPPORT { "Application Support/Zandrel/zanOrvo_Yub/" };
 static const juce::String ZANORVO_APP_SUPPORT_FILE { "zanOrvo_Yub.zsx" };

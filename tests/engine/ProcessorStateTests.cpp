@@ -379,5 +379,7 @@ TEST_F (ProcessorState, SmallOverrides)
     EXPECT_EQ (p.getCurrentProgram(), 0);
     p.setCurrentProgram (5);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_TRUE (p.getProgramName (3).isEmpty());
+    EXPECT_EQ (p.getProgramName (0), "Default") << "hosts list the one program as a preset";
+    for (int outside : { -1, 1, 3 })
+        EXPECT_TRUE (p.getProgramName (outside).isEmpty()) << outside;
 }

@@ -5,6 +5,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion", "-Wsign-conversion", "-Wextra-semi",
+                                     "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant")
+#include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -210,6 +217,59 @@ float renderSine (juce::AudioPluginInstance& plugin, double sampleRate, int bloc
 }
 
 const float sineRmsDb = decibels (0.5f / juce::MathConstants<float>::sqrt2);
+
+/** One program list as the plug-in publishes it. */
+struct ProgramList
+{
+    juce::String name;
+    std::vector<juce::String> programs;
+};
+
+/** The program lists read through the plug-in's VST3 unit interface, as hosts' preset menus and
+    Steinberg's validator read them. The framework's hosting classes list programs only when there are
+    two or more, so they are asked for the plug-in's component instead. */
+std::vector<ProgramList> programLists (const juce::AudioPluginInstance& plugin)
+{
+    struct ComponentFinder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+
+        Steinberg::Vst::IComponent* component = nullptr;
+    } finder;
+    plugin.getExtensions (finder);
+
+    std::vector<ProgramList> lists;
+    if (finder.component == nullptr)
+        return lists;
+
+    Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units (finder.component);
+    if (units == nullptr)
+        return lists;
+
+    const auto toString = [] (const Steinberg::Vst::String128 text) {
+        return juce::String (
+            juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+    };
+
+    for (Steinberg::int32 i = 0; i < units->getProgramListCount(); ++i)
+    {
+        Steinberg::Vst::ProgramListInfo info{};
+        if (units->getProgramListInfo (i, info) != Steinberg::kResultOk)
+            continue;
+
+        ProgramList list{ toString (info.name), {} };
+        for (Steinberg::int32 k = 0; k < info.programCount; ++k)
+        {
+            Steinberg::Vst::String128 name{};
+            list.programs.push_back (units->getProgramName (info.id, k, name) == Steinberg::kResultOk
+                                         ? toString (name)
+                                         : juce::String ("<no answer>"));
+        }
+        lists.push_back (std::move (list));
+    }
+
+    return lists;
+}
 } // namespace
 
 class HostedPlugin : public FreshHome
@@ -296,6 +356,18 @@ TEST_F (HostedPlugin, DescribesItselfAsAnyHostSeesIt)
     EXPECT_EQ (plugin->getMainBusNumInputChannels(), 2);
     EXPECT_EQ (plugin->getMainBusNumOutputChannels(), 2);
     EXPECT_EQ (plugin->getBusCount (true), 2) << "main input and side-chain";
+}
+
+TEST_F (HostedPlugin, PublishesItsOneProgramWithAName)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto lists = programLists (*plugin);
+    ASSERT_EQ (lists.size(), 1u) << "one program list";
+    EXPECT_EQ (lists[0].name, "Factory Presets");
+    EXPECT_EQ (lists[0].programs, std::vector<juce::String>{ "Default" })
+        << "validators reject a program without a name";
 }
 
 TEST_F (HostedPlugin, BusLayoutsMatchInToOutWithAnySideChain)

@@ -1,0 +1,144 @@
+// The built LV2 bundle as an LV2 host reads it through lilv: the plug-in class it is listed under, the
+// side-chain ports a host routes a side-chain to, the maintainer's mailbox and the preset it offers.
+// Only the description is read: nothing here loads the library or makes a processor.
+
+#include <gtest/gtest.h>
+
+#include <lilv/lilv.h>
+#include <lv2/core/lv2.h>
+#include <lv2/presets/presets.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string bundlePath{ ZAN_LV2_BUNDLE };
+const std::string pluginUri{ ZAN_LV2_URI };
+const std::string coreBundlePath{ ZAN_LV2_CORE_BUNDLE };
+constexpr const char* rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
+// Debian's LV2 headers predate the macro for this port property; its core specification defines it.
+constexpr const char* isSideChainProperty = LV2_CORE_PREFIX "isSideChain";
+
+/** A node the test owns. */
+struct Node
+{
+    explicit Node (LilvNode* n) : node (n) {}
+    ~Node() { lilv_node_free (node); }
+    Node (const Node&) = delete;
+    Node& operator= (const Node&) = delete;
+
+    LilvNode* node;
+};
+
+std::string text (const LilvNode* node)
+{
+    return node != nullptr ? lilv_node_as_string (node) : std::string();
+}
+} // namespace
+
+class Lv2Description : public testing::Test
+{
+protected:
+    /** One world for the suite: the core specification (for the class hierarchy) and this bundle only,
+        whatever else the machine has installed. */
+    static void SetUpTestSuite()
+    {
+        world = lilv_world_new();
+        for (const auto& path : { coreBundlePath, bundlePath })
+        {
+            Node bundle (lilv_new_file_uri (world, nullptr, (path + "/").c_str()));
+            lilv_world_load_bundle (world, bundle.node);
+        }
+        lilv_world_load_specifications (world);
+        lilv_world_load_plugin_classes (world);
+
+        Node uri (lilv_new_uri (world, pluginUri.c_str()));
+        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri.node);
+    }
+
+    static void TearDownTestSuite()
+    {
+        lilv_world_free (world);
+        world = nullptr;
+        plugin = nullptr;
+    }
+
+    void SetUp() override { ASSERT_NE (plugin, nullptr) << "no plug-in " << pluginUri << " in " << bundlePath; }
+
+    static LilvWorld* world;
+    static const LilvPlugin* plugin;
+};
+
+LilvWorld* Lv2Description::world = nullptr;
+const LilvPlugin* Lv2Description::plugin = nullptr;
+
+TEST_F (Lv2Description, IsListedAsACompressor)
+{
+    const auto* pluginClass = lilv_plugin_get_class (plugin);
+    ASSERT_NE (pluginClass, nullptr);
+    EXPECT_EQ (text (lilv_plugin_class_get_uri (pluginClass)), LV2_CORE__CompressorPlugin);
+    EXPECT_EQ (text (lilv_plugin_class_get_parent_uri (pluginClass)), LV2_CORE__DynamicsPlugin)
+        << "hosts that group by the parent class find it under dynamics";
+}
+
+TEST_F (Lv2Description, OnlyTheSideChainPortsAreMarkedSideChain)
+{
+    Node sideChain (lilv_new_uri (world, isSideChainProperty));
+    Node optional (lilv_new_uri (world, LV2_CORE__connectionOptional));
+
+    const struct
+    {
+        unsigned index;
+        const char* symbol;
+        bool isSideChain;
+    } ports[] = {
+        { 0, "audio_in_1", false }, { 1, "audio_in_2", false },  { 2, "audio_in_3", true },
+        { 3, "audio_in_4", true },  { 4, "audio_out_1", false }, { 5, "audio_out_2", false },
+    };
+
+    for (const auto& expected : ports)
+    {
+        const auto* port = lilv_plugin_get_port_by_index (plugin, expected.index);
+        ASSERT_NE (port, nullptr) << expected.index;
+        EXPECT_EQ (text (lilv_port_get_symbol (plugin, port)), expected.symbol);
+        EXPECT_EQ (lilv_port_has_property (plugin, port, sideChain.node), expected.isSideChain) << expected.symbol;
+
+        // The side-chain may stay unconnected, as before.
+        if (expected.isSideChain)
+        {
+            EXPECT_TRUE (lilv_port_has_property (plugin, port, optional.node)) << expected.symbol;
+        }
+    }
+}
+
+TEST_F (Lv2Description, MaintainerMailboxIsAMailtoUri)
+{
+    Node mailbox (lilv_plugin_get_author_email (plugin));
+    ASSERT_NE (mailbox.node, nullptr);
+    ASSERT_TRUE (lilv_node_is_uri (mailbox.node)) << text (mailbox.node);
+
+    const auto address = text (mailbox.node);
+    EXPECT_EQ (address.rfind ("mailto:", 0), 0u) << address << " (a relative reference resolves into the bundle)";
+    EXPECT_NE (address.find ('@'), std::string::npos) << address;
+}
+
+TEST_F (Lv2Description, OffersOneNamedPreset)
+{
+    Node presetClass (lilv_new_uri (world, LV2_PRESETS__Preset));
+    Node label (lilv_new_uri (world, rdfsLabel));
+
+    LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass.node);
+    ASSERT_NE (presets, nullptr);
+    std::vector<std::string> labels;
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const auto* preset = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (world, preset);
+        Node name (lilv_world_get (world, preset, label.node, nullptr));
+        labels.push_back (text (name.node));
+    }
+    lilv_nodes_free (presets);
+
+    EXPECT_EQ (labels, std::vector<std::string>{ "Default" });
+}
