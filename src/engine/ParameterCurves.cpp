@@ -10,8 +10,8 @@ namespace ParameterCurves
 namespace
 {
 constexpr float infiniteRatio = 10000.0f;
-constexpr float largestFiniteRatio = 99.99f;
-constexpr float holdCurveKnee = 0.11307f;
+constexpr float infiniteRatioKnob = 8.0f;
+constexpr float holdCurveKnee = 0.11307f; // below it the hold and look-ahead curves pass their input on
 constexpr float defaultZoom = -24.0f;
 constexpr float nyquistMargin = 0.499f;
 } // namespace
@@ -33,12 +33,32 @@ float ratioFromKnob (float k) noexcept
     else
         r = k - 10.0f;
 
-    return std::abs (r) > largestFiniteRatio ? infiniteRatio : r;
+    return std::abs (r) > LARGEST_FINITE_RATIO ? infiniteRatio : r;
+}
+
+float ratioKnobFromRatio (float r) noexcept
+{
+    if (r >= 0.0f && r <= 1.0f)
+        return 0.0f;
+    if (r > 1.0f && r <= 10.0f)
+        return std::log10 (r) * 7.0f;
+    if (r > 10.0f && r < LARGEST_FINITE_RATIO)
+        return std::log10 (r - 9.0f) * 0.5f + 7.0f;
+    if (r >= -1.0f && r < 0.0f)
+        return r + 10.0f;
+    if (r < -1.0f && r > -LARGEST_FINITE_RATIO)
+        return std::log10 (std::abs (r)) * -0.5f + 9.0f;
+    return infiniteRatioKnob;
 }
 
 float holdMsFromKnob (float v) noexcept
 {
     return v < holdCurveKnee ? v : 50.0f * std::pow (10.0f, 0.059f * v - 2.95f);
+}
+
+float holdKnobFromMs (float ms) noexcept
+{
+    return ms < holdCurveKnee ? ms : std::log10 (ms * 0.02f) * 16.949154f + 50.0f;
 }
 
 float wetFromPercent (float percent) noexcept
@@ -56,10 +76,19 @@ float thresholdToScale (float dB) noexcept
     return 1.0f + dB * 0.010416667f;
 }
 
+float lookAheadMsFromPosition (float p) noexcept
+{
+    return p < holdCurveKnee ? p : 20.0f * std::pow (10.0f, 0.1475f * p - 2.95f);
+}
+
+float lookAheadPositionFromMs (float t) noexcept
+{
+    return t < holdCurveKnee ? t : std::log10 (0.05f * t) * 6.779661f + 20.0f;
+}
+
 float lookAheadSwitchPosition (float t) noexcept
 {
-    const float p = t < holdCurveKnee ? t : std::log10 (0.05f * t) * 6.779661f + 20.0f;
-    return std::trunc (p * 100.0f) / 100.0f;
+    return std::trunc (lookAheadPositionFromMs (t) * 100.0f) / 100.0f;
 }
 
 float sanitiseLookAheadMs (float ms) noexcept

@@ -10,8 +10,13 @@ float gainFromDecibels (float dB) noexcept;
 /** The ratio knob (0 to 9.9) to a ratio: 1..10, 10..infinity, then negative ratios; 10000 is infinity. */
 float ratioFromKnob (float knob) noexcept;
 
-/** The lock-time knob (0 to 50) to a hold time in ms. */
+/** A ratio to the ratio knob: ratios up to 1:1 give 0, ratios from 99.99 up and from -99.99 down give the
+    infinity position 8, and ratios between -1 and 0 the knob's top end. */
+float ratioKnobFromRatio (float ratio) noexcept;
+
+/** The lock-time knob (0 to 50) to a hold time in ms, and back. */
 float holdMsFromKnob (float knob) noexcept;
+float holdKnobFromMs (float ms) noexcept;
 
 /** The dry/wet percentage to the wet factor and the dry factor, each rounded to thousandths. */
 float wetFromPercent (float percent) noexcept;
@@ -19,6 +24,10 @@ float dryFromWet (float wet) noexcept;
 
 /** The threshold in dB on the normalised level scale (0 dBFS is 1, -96 dBFS is 0). */
 float thresholdToScale (float dB) noexcept;
+
+/** The look-ahead switch position (0 to 20) to a time in ms, and back. */
+float lookAheadMsFromPosition (float position) noexcept;
+float lookAheadPositionFromMs (float ms) noexcept;
 
 /** The look-ahead time in ms to its switch position, cut to two decimals. */
 float lookAheadSwitchPosition (float ms) noexcept;

@@ -16,8 +16,6 @@ const juce::String stateTreeType { "SavedParams" };
 const juce::String parameterTreeType { "PARAMETERS" };
 const juce::String pluginName { "zanOrvo_Yub" };
 
-constexpr float filterOnFrequency = 15.1f;
-
 // Skews that put 30 ms (attack), 300 ms (release) and 1 kHz (filter) at the middle of the travel.
 constexpr float timeSkew = 0.32691556f;
 constexpr float filterSkew = 0.23027414f;
@@ -278,7 +276,7 @@ void ZanOrvoAudioProcessor::diodeChangedTo (const float& v)
 void ZanOrvoAudioProcessor::filterFreqChanged (const float& v)
 {
     filterFreq.store (v);
-    filterOn.store (v >= filterOnFrequency);
+    filterOn.store (v >= FILTER_ON_HZ);
     filterChanged.store (true);
     rampsChanged.store (true);
 }

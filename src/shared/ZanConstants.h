@@ -71,6 +71,8 @@ static const float _BIT_DEPTH = [] {
     return f;
 }();
 static constexpr float dPi = 3.1415927f;
+static constexpr float LARGEST_FINITE_RATIO = 99.99f; // a ratio of a larger size counts as infinite
+static constexpr float FILTER_ON_HZ = 15.1f;          // below it the side-chain filter is off
 
 // Strings.
 static const juce::String dirSeparator { "/" };

@@ -59,6 +59,29 @@ TEST (ParameterConversions, CurvesMatchTheirFormulas)
         EXPECT_NEAR (c.curve (c.in), c.expected, c.tolerance) << c.what;
 }
 
+TEST (ParameterConversions, InverseCurvesGiveTheTimeOrRatioAsked)
+{
+    using namespace ParameterCurves;
+    for (float ms = 0.0f; ms <= 50.0f; ms += 0.05f)
+        EXPECT_NEAR (holdMsFromKnob (holdKnobFromMs (ms)), ms, 1e-5f + ms * 1e-5f) << ms;
+    for (float ms = 0.0f; ms <= 20.0f; ms += 0.05f)
+        EXPECT_NEAR (lookAheadMsFromPosition (lookAheadPositionFromMs (ms)), ms, 1e-5f + ms * 1e-5f) << ms;
+    for (float r = 1.0f; r < 99.9f; r += 0.1f)
+        EXPECT_NEAR (ratioFromKnob (ratioKnobFromRatio (r)), r, r * 1e-4f) << r;
+    for (float r = -99.9f; r < -0.1f; r += 0.1f)
+        EXPECT_NEAR (ratioFromKnob (ratioKnobFromRatio (r)), r, -r * 1e-4f) << r;
+
+    // Ratios up to 1:1 go to the knob's start; ratios from a size of 99.99 up to the infinity position.
+    const struct
+    {
+        float ratio, knob;
+    } ends[] = {
+        { 0.5f, 0.0f }, { 1.0f, 0.0f }, { 99.99f, 8.0f }, { 1e30f, 8.0f }, { -99.99f, 8.0f }, { -1e30f, 8.0f }
+    };
+    for (const auto& e : ends)
+        EXPECT_EQ (ratioKnobFromRatio (e.ratio), e.knob) << e.ratio;
+}
+
 TEST (ParameterConversions, NumbersFromOutsideAreBroughtIntoRange)
 {
     const float inf = std::numeric_limits<float>::infinity();
