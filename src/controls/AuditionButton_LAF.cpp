@@ -24,15 +24,8 @@ void AuditionButton_LAF::drawIcon (juce::Graphics& g) const
     g.strokePath (outerWavePath, iconStroke);
 }
 
-void AuditionButton_LAF::setButtonSize (float w, float h, float const& scale)
+void AuditionButton_LAF::buildIcon (float w, float h, float scale)
 {
-    ZanTooggleButton_LAF::setButtonSize (w, h, scale);
-    speakerPath.clear();
-    innerWavePath.clear();
-    outerWavePath.clear();
-    if (!hasDrawableSize())
-        return;
-
     const auto s = scale;
     iconStroke.setStrokeThickness (s);
     const auto cx = w * 0.5f - speakerLeftOfCentre * s;
@@ -40,6 +33,8 @@ void AuditionButton_LAF::setButtonSize (float w, float h, float const& scale)
 
     speakerPath =
         scaledPolyline (speakerPoints, { cx, cy }, s, true).createPathWithRoundedCorners (speakerCornerRadius * s);
+    innerWavePath.clear();
+    outerWavePath.clear();
     innerWavePath.addCentredArc (cx, cy, innerWaveRadius * s, innerWaveRadius * s, 0.0f, waveStartAngle, waveEndAngle,
                                  true);
     outerWavePath.addCentredArc (cx, cy, outerWaveRadius * s, outerWaveRadius * s, 0.0f, waveStartAngle, waveEndAngle,

@@ -6,13 +6,12 @@
 class AuditionButton_LAF : public ZanTooggleButton_LAF
 {
 public:
-    void setButtonSize (float w, float h, float const& scale) override;
-
     juce::PathStrokeType iconStroke{ 1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
     juce::Path speakerPath;
     juce::Path innerWavePath;
     juce::Path outerWavePath;
 
 protected:
+    void buildIcon (float w, float h, float scale) override;
     void drawIcon (juce::Graphics& g) const override;
 };

@@ -20,14 +20,8 @@ void FeedbackButton_LAF::drawIcon (juce::Graphics& g) const
     g.fillPath (arrowPath);
 }
 
-void FeedbackButton_LAF::setButtonSize (float w, float h, float const& scale)
+void FeedbackButton_LAF::buildIcon (float w, float h, float scale)
 {
-    ZanTooggleButton_LAF::setButtonSize (w, h, scale);
-    iconPath.clear();
-    arrowPath.clear();
-    if (!hasDrawableSize())
-        return;
-
     const auto s = scale;
     iconStroke.setStrokeThickness (iconLineWidth * s);
 
@@ -38,6 +32,7 @@ void FeedbackButton_LAF::setButtonSize (float w, float h, float const& scale)
     line.lineTo (w * half, h * lowerLine);
     iconPath = line.createPathWithRoundedCorners (h * bendRadius);
 
+    arrowPath.clear();
     arrowPath.addArrow ({ w * half, h * lowerLine, w * leftQuarter, h * lowerLine }, iconLineWidth * s,
                         arrowHeadSize * s, arrowHeadSize * s);
 }

@@ -6,12 +6,11 @@
 class FeedbackButton_LAF : public ZanTooggleButton_LAF
 {
 public:
-    void setButtonSize (float w, float h, float const& scale) override;
-
     juce::Path iconPath;
     juce::Path arrowPath;
     juce::PathStrokeType iconStroke{ 1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
 
 protected:
+    void buildIcon (float w, float h, float scale) override;
     void drawIcon (juce::Graphics& g) const override;
 };

@@ -22,14 +22,8 @@ void SideChainButton_LAF::drawIcon (juce::Graphics& g) const
     g.fillPath (arrowPath);
 }
 
-void SideChainButton_LAF::setButtonSize (float w, float h, float const& scale)
+void SideChainButton_LAF::buildIcon (float w, float h, float scale)
 {
-    ZanTooggleButton_LAF::setButtonSize (w, h, scale);
-    iconPath.clear();
-    arrowPath.clear();
-    if (!hasDrawableSize())
-        return;
-
     const auto s = scale;
     iconStrokeWidth = iconLineWidth * s;
     const auto x0 = w * 0.5f - loopLeftFromCentre * s;
@@ -37,6 +31,7 @@ void SideChainButton_LAF::setButtonSize (float w, float h, float const& scale)
 
     iconPath = scaledPolyline (loopPoints, { x0, cy }, s, false).createPathWithRoundedCorners (loopCornerRadius * s);
 
+    arrowPath.clear();
     arrowPath.addArrow ({ x0 + arrowStartX * s, cy, x0 + arrowEndX * s, cy }, iconLineWidth * s, arrowHeadSize * s,
                         arrowHeadSize * s);
 }

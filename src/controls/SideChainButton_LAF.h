@@ -7,12 +7,11 @@
 class SideChainButton_LAF : public ZanTooggleButton_LAF
 {
 public:
-    void setButtonSize (float w, float h, float const& scale) override;
-
     juce::Path iconPath;
     juce::Path arrowPath;
     float iconStrokeWidth = 1.0f;
 
 protected:
+    void buildIcon (float w, float h, float scale) override;
     void drawIcon (juce::Graphics& g) const override;
 };

@@ -28,6 +28,7 @@ void ZanTooggleButton_LAF::setButtonSize (float w, float h, float const& scale)
     bodyRect = { 0.0f, 0.0f, w, h };
     lookScale = scale;
     prepareTile();
+    buildIcon (w, h, scale);
 }
 
 void ZanTooggleButton_LAF::setCornerRadii (const std::array<float, 4>& radii)

@@ -17,8 +17,8 @@ public:
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted,
                            bool shouldDrawButtonAsDown) override;
 
-    /** Takes the button's size in pixels and the editor scale, and prepares the tile (and, in subclasses, the
-        icon) for that size. A size or scale that is not finite and positive leaves the look drawing nothing. */
+    /** Takes the button's size in pixels and the editor scale, and prepares the tile and the icon for that
+        size. A size or scale that is not finite and positive leaves the look drawing nothing. */
     virtual void setButtonSize (float w, float h, float const& scale);
 
     /** Sets the tile's corner radii (top-left, top-right, bottom-right, bottom-left) and rebuilds its outline.
@@ -42,6 +42,9 @@ protected:
 
     /** Fills the tile with the context's current colour: the prepared rounded outline of `bodyRect`. */
     virtual void drawTile (juce::Graphics& g) const;
+
+    /** Builds the icon for a drawable size; called by `setButtonSize`. The plain look has none. */
+    virtual void buildIcon (float /*w*/, float /*h*/, float /*scale*/) {}
 
     /** Draws the icon with the context's current colour. The plain look has none. */
     virtual void drawIcon (juce::Graphics&) const {}
