@@ -21,3 +21,4 @@ static const juce::Colour VALUE_LABEL { 0xFFA4A68D };
 static const juce::Colour PRESET_COMBO_SYMBOL { 0x66FFFFD2 };
 static const juce::Colour PRESET_COMBO_BACKGROUND { 0xFF878875 };
 static const juce::Colour BUTTON_TEXT_OFF { 0xFF313436 };
+static const juce::Colour YUB_ORANGE { 0xFFFBA81C }; // accent of the edition logo
