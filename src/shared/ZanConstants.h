@@ -84,6 +84,13 @@ static const juce::String ZANORVO_APP_SUPPORT_FILE { "zanOrvo_Yub.zsx" };
 static const juce::String ZANORVO_DEF_PRESETS_PATH { "Audio/Presets/Zandrel/zanOrvo_Yub/" };
 static const juce::String ZANORVO_DEF_PRESET_FILE { "default.zpx" };
 static const juce::String zanOrvoPreferencesTag { "zanOrvoPreferencesTag" };
+static const juce::String PRESET_FILE_EXTENSION { ".zpx" };
+
+// Preset menu ids and the bounds of the preset folder scan.
+static constexpr int PRESET_NONE_ID = 0;    // nothing selected
+static constexpr int PRESET_DEFAULT_ID = 1; // "Default"; the presets follow from 2 on
+static constexpr int PRESET_SCAN_DEPTH_MAX = 8;
+static constexpr int PRESET_SCAN_ITEMS_MAX = 10000;
 
 // The attribute that marks a state or preset as this program's own, and the value it must carry.
 static const juce::String PLUGIN_NAME_ATTRIBUTE { "PlugNameAtt" };
