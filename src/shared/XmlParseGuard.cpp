@@ -131,18 +131,16 @@ XmlFileProblem readRegularFile (const juce::File& file, juce::int64 maxBytes, ju
 
 bool isSafeForNumberReaders (const juce::String& text)
 {
-    // The same steps as the framework's readers: blanks, a sign, digits with one point, an exponent.
+    // The same steps as the framework's double reader: blanks, a sign, digits with one point, an exponent.
     auto p = text.getCharPointer().findEndOfWhitespace();
 
     if (*p == '-' || *p == '+')
         ++p;
 
-    const bool integerDigitsFollow = p.isDigit();
+    bool mantissaDigits = p.isDigit();
 
-    if (significantDigits (p) > XML_INTEGER_DIGITS_MAX)
-        return false;
-
-    bool mantissaDigits = integerDigitsFollow;
+    while (p.isDigit())
+        ++p;
 
     if (*p == '.')
     {

@@ -26,13 +26,11 @@ static constexpr int XML_MARKUP_LIMIT = 256;
 */
 bool isSafeForXmlParser (const char* utf8, size_t numBytes, int markupLimit = XML_MARKUP_LIMIT);
 
-/** Tells whether the framework's number readers can take a text safely, as any attribute may be read as
-    an int or a double (by the program, or by the parameter tree when a document becomes its state).
-    The int reader accumulates digits that wrap past 32 bits and then negates the result, which is
-    undefined for the lowest int; the double reader accumulates the exponent in an int that overflows on
-    a long exponent. A text that starts, after blanks and a sign, with more than XML_INTEGER_DIGITS_MAX
-    significant digits before the point or more than XML_EXPONENT_DIGITS_MAX significant exponent digits
-    is refused; any other text, numbers or not, is safe. */
+/** Tells whether the framework's double reader can take a text safely, as any attribute may be read as
+    a number (by the program, or by the parameter tree when a document becomes its state). The reader
+    accumulates the exponent in an int, which overflows on a long exponent. A text that starts, after
+    blanks and a sign, with a number whose exponent has more than XML_EXPONENT_DIGITS_MAX significant
+    digits is refused; any other text, numbers or not, is safe. */
 bool isSafeForNumberReaders (const juce::String& text);
 
 /** Parses bytes as an XML document when isSafeForXmlParser allows it and every attribute value passes

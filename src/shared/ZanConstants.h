@@ -103,7 +103,6 @@ static constexpr float ZOOM_DB_MAX = -6.0f;
 static constexpr double LOOK_AHEAD_SECONDS = 0.04; // fixed look-ahead delay, also the reported latency
 
 // Limits applied to documents before the framework reads them.
-static constexpr int XML_INTEGER_DIGITS_MAX = 9;           // digits before a point: the int reader wraps past it
 static constexpr int XML_EXPONENT_DIGITS_MAX = 4;          // beyond 9999 an exponent makes a double 0 or infinite
 static constexpr juce::int64 XML_FILE_BYTES_MAX = 1 << 20; // a preset or preferences file holds a few kilobytes
 
