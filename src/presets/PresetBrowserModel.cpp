@@ -461,6 +461,12 @@ void PresetBrowserModel::rescan (const juce::File& folder)
 {
     menu = PresetMenu::scan (folder);
     menuRebuiltSinceNotify = true;
+
+    // The ids after the one that vanished have moved: the shown preset keeps its file, not its number.
+    const int index = processor.indexOfChosenPreset.load();
+
+    if (!processor.getIsPresetOutOfChooser() && index > PRESET_DEFAULT_ID)
+        processor.indexOfChosenPreset.store (menu.findId (processor.getPresetFile()));
 }
 
 void PresetBrowserModel::notifyChange()

@@ -57,7 +57,7 @@ public:
 
     void reportError (const juce::String& title, const juce::String& message) override
     {
-        errors.push_back (title + ": " + message);
+        errors.add (title + ": " + message);
     }
 
     /** The titles of every dialog shown so far, in order. */
