@@ -1,6 +1,6 @@
-#include "presets/DescriptorExhaustion.h"
 #include "presets/DiskFullSimulation.h"
 #include "presets/SafeFileWriter.h"
+#include "presets/UnprivilegedUser.h"
 #include "support/FreshHome.h"
 
 #include <climits>
@@ -101,18 +101,20 @@ TEST_F (PresetFileWriter, FailuresAreReportedAndTheOldFileSurvives)
     EXPECT_FALSE (writeXmlFileAtomically (sampleDocument(), juce::File()));
 }
 
-TEST_F (PresetFileWriter, AFileThatCannotBeCreatedIsReported)
+TEST_F (PresetFileWriter, ReadOnlyFolderIsReported)
 {
     const auto folder = home.getChildFile ("locked");
     const auto target = folder.getChildFile ("doc.zpx");
     ASSERT_TRUE (writeXmlFileAtomically (juce::XmlElement ("old"), target));
     const auto oldText = target.loadFileAsString();
 
+    ASSERT_TRUE (folder.setReadOnly (true));
     {
-        DescriptorExhaustion noNewFiles;
-        ASSERT_TRUE (noNewFiles.isActive());
+        UnprivilegedUser notRoot; // root writes into any folder
+        ASSERT_TRUE (notRoot.isActive());
         EXPECT_FALSE (writeXmlFileAtomically (sampleDocument(), target));
     }
+    ASSERT_TRUE (folder.setReadOnly (false));
 
     EXPECT_EQ (target.loadFileAsString(), oldText);
     EXPECT_EQ (hiddenAndVisibleFilesIn (folder), juce::StringArray ("doc.zpx"));
