@@ -11,6 +11,7 @@ packages=(
   libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libcurl4-gnutls-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils lilv-utils liblilv-dev lv2-dev sordi sox
+  libglib2.0-dev
 )
 
 missing=()

@@ -89,6 +89,13 @@ public:
     /** Recomputes `modeIndex` from audition, look-ahead and feedback and raises `modeChanged`. */
     void updateModeIndex();
 
+    /** The file the shown preset came from; empty for the built-in default text. */
+    juce::File getPresetFile() const { return presetFile; }
+    void setPresetFile (const juce::File& file) { presetFile = file; }
+    /** Whether the shown preset was opened from a file outside the preset menu. */
+    bool getIsPresetOutOfChooser() const { return isPresetOutOfChooser; }
+    void setIsPresetOutOfChooser (bool outside) { isPresetOutOfChooser = outside; }
+
     /** Builds the parameter layout in host order. */
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 

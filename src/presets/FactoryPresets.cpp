@@ -73,7 +73,6 @@ constexpr PresetPlace presetPlaces[] = {
     { "Yub", "", "Walec" },
 };
 
-const juce::String presetExtension{ ".zpx" };
 const juce::String defaultStateFileName{ "default_state.xml" };
 
 struct Resource
@@ -113,7 +112,7 @@ juce::String presetPath (const juce::String& folderPath, const FactoryPreset& pr
     if (*preset.subFolder != '\0')
         path += juce::String (preset.subFolder) + dirSeparator;
 
-    return path + preset.name + presetExtension;
+    return path + preset.name + PRESET_FILE_EXTENSION;
 }
 } // namespace
 
@@ -126,7 +125,7 @@ const std::vector<FactoryPreset>& getFactoryPresets()
 
         for (const auto& place : presetPlaces)
         {
-            const auto resource = findResource (juce::String (place.name) + presetExtension);
+            const auto resource = findResource (juce::String (place.name) + PRESET_FILE_EXTENSION);
             table.push_back ({ place.category, place.subFolder, place.name, resource.data, resource.size });
         }
 

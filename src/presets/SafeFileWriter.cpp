@@ -1,9 +1,111 @@
 #include "SafeFileWriter.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// POSIX file calls throughout: the framework's move falls back to copying over a deleted target when a
+// rename fails, and its temporary files retry with sleeps, neither of which a safe save can accept.
+
 namespace
 {
 constexpr int attributeWrapLength = 60;
 constexpr const char* crLf = "\r\n";
+constexpr mode_t newFileMode = 0666; // narrowed by the user's umask, as for any new file
+constexpr mode_t permissionBits = 07777;
+constexpr int temporaryNameAttempts = 8;
+
+int openWithoutInterruption (const char* path, int flags, mode_t mode = 0)
+{
+    int fd;
+
+    do
+        fd = ::open (path, flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+
+    return fd;
+}
+
+bool writeAll (int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const auto written = ::write (fd, data, size);
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written <= 0)
+            return false;
+
+        data += written;
+        size -= (size_t)written;
+    }
+
+    return true;
+}
+
+/** The temporary file: hidden, so that a preset list never shows one left behind by a crash, and of a
+    fixed short length, so that a target name near the file system's limit still gets one. */
+juce::File temporarySibling (const juce::File& target)
+{
+    return target.getSiblingFile (".zan-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) +
+                                  ".tmp");
+}
+
+/** Writes, syncs and closes a new temporary file beside the target; returns it, or no file on failure
+    (with nothing left on disk). */
+juce::File writeTemporary (const juce::File& target, const void* data, size_t size)
+{
+    struct stat old
+    {
+    };
+    const bool hasOld = ::stat (target.getFullPathName().toRawUTF8(), &old) == 0 && S_ISREG (old.st_mode);
+
+    for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt)
+    {
+        const auto temporary = temporarySibling (target);
+        const auto path = temporary.getFullPathName().toRawUTF8();
+        const int fd = openWithoutInterruption (path, O_WRONLY | O_CREAT | O_EXCL, newFileMode);
+
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+
+            return {};
+        }
+
+        // The replacement keeps the permissions the user gave the old file.
+        bool ok = !hasOld || ::fchmod (fd, old.st_mode & permissionBits) == 0;
+        ok = ok && writeAll (fd, static_cast<const char*> (data), size);
+        ok = ok && ::fsync (fd) == 0; // the data reaches the disk before the rename makes it visible
+        ok = ::close (fd) == 0 && ok;
+
+        if (ok)
+            return temporary;
+
+        ::unlink (path);
+        return {};
+    }
+
+    return {};
+}
+
+void syncFolder (const juce::File& folder)
+{
+    // Makes the rename itself durable. Some file systems refuse to sync a folder; the file is in place
+    // either way, so a refusal is not a failed write.
+    const int fd = openWithoutInterruption (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+
+    if (fd >= 0)
+    {
+        ::fsync (fd);
+        ::close (fd);
+    }
+}
 } // namespace
 
 juce::XmlElement::TextFormat zanTextFormat()
@@ -18,6 +120,15 @@ juce::XmlElement::TextFormat zanTextFormat()
     return format;
 }
 
+bool renameFileOver (const juce::File& from, const juce::File& to)
+{
+    if (::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) != 0)
+        return false;
+
+    syncFolder (to.getParentDirectory());
+    return true;
+}
+
 bool writeXmlFileAtomically (const juce::XmlElement& xml, const juce::File& target)
 {
     if (target == juce::File() || target.isDirectory())
@@ -26,31 +137,17 @@ bool writeXmlFileAtomically (const juce::XmlElement& xml, const juce::File& targ
     if (!target.getParentDirectory().createDirectory())
         return false;
 
-    // Serialised in memory first: the framework's stream writer drops the result of a short write, so
-    // only a byte count compared with the file on disk proves that everything arrived.
     juce::MemoryOutputStream text;
     xml.writeTo (text, zanTextFormat());
 
-    // Hidden, so that a preset list never shows a temporary file left behind by a crash.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    const auto temporary = writeTemporary (target, text.getData(), text.getDataSize());
 
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (!out.openedOk())
-            return false;
-
-        if (!out.write (text.getData(), text.getDataSize()))
-            return false;
-
-        out.flush(); // also syncs the file to the disk before the rename makes it visible
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    if (temporary.getFile().getSize() != (juce::int64)text.getDataSize())
+    if (temporary == juce::File())
         return false;
 
-    return temporary.overwriteTargetFileWithTemporary();
+    if (renameFileOver (temporary, target))
+        return true;
+
+    temporary.deleteFile();
+    return false;
 }

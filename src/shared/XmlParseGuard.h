@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/ZanConstants.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -24,10 +26,31 @@ static constexpr int XML_MARKUP_LIMIT = 256;
 */
 bool isSafeForXmlParser (const char* utf8, size_t numBytes, int markupLimit = XML_MARKUP_LIMIT);
 
-/** Parses bytes as an XML document when isSafeForXmlParser allows it; null when it does not or when
-    they do not parse. The text up to the first zero byte is parsed; nothing the document names is
-    opened. */
+/** Tells whether the framework's double reader can take a text safely, as any attribute may be read as
+    a number (by the program, or by the parameter tree when a document becomes its state). The reader
+    accumulates the exponent in an int, which overflows on a long exponent. A text that starts, after
+    blanks and a sign, with a number whose exponent has more than XML_EXPONENT_DIGITS_MAX significant
+    digits is refused; any other text, numbers or not, is safe. */
+bool isSafeForNumberReaders (const juce::String& text);
+
+/** Parses bytes as an XML document when isSafeForXmlParser allows it and every attribute value passes
+    isSafeForNumberReaders; null otherwise, or when they do not parse. The text up to the first zero
+    byte is parsed; nothing the document names is opened. */
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const void* utf8, size_t numBytes);
 
-/** Reads a whole file and parses it as parseXmlSafely does; a UTF-8 byte-order mark is skipped. */
-std::unique_ptr<juce::XmlElement> parseXmlFileSafely (const juce::File& file);
+/** Why parseXmlFileSafely gave no document. */
+enum class XmlFileProblem
+{
+    none,
+    missing,         ///< nothing at that path
+    notARegularFile, ///< a folder, a device, a pipe or a socket: never opened for reading
+    unreadable,      ///< the file exists but could not be read
+    tooLarge,        ///< larger than the limit
+    notXml           ///< read, but not a document the program can take
+};
+
+/** Reads a regular file of at most maxBytes and parses it as parseXmlSafely does; a UTF-8 byte-order
+    mark is skipped. Pipes and devices are refused without blocking. When `problem` is given it receives
+    why no document came back (none when one did). */
+std::unique_ptr<juce::XmlElement> parseXmlFileSafely (const juce::File& file, XmlFileProblem* problem = nullptr,
+                                                      juce::int64 maxBytes = XML_FILE_BYTES_MAX);

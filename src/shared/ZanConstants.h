@@ -90,6 +90,13 @@ static const juce::String ZANORVO_APP_SUPPORT_FILE { "zanOrvo_Yub.zsx" };
 static const juce::String ZANORVO_DEF_PRESETS_PATH { "Audio/Presets/Zandrel/zanOrvo_Yub/" };
 static const juce::String ZANORVO_DEF_PRESET_FILE { "default.zpx" };
 static const juce::String zanOrvoPreferencesTag { "zanOrvoPreferencesTag" };
+static const juce::String PRESET_FILE_EXTENSION { ".zpx" };
+
+// Preset menu ids and the bounds of the preset folder scan.
+static constexpr int PRESET_NONE_ID = 0;    // nothing selected
+static constexpr int PRESET_DEFAULT_ID = 1; // "Default"; the presets follow from 2 on
+static constexpr int PRESET_SCAN_DEPTH_MAX = 8;
+static constexpr int PRESET_SCAN_ITEMS_MAX = 10000;
 
 // The attribute that marks a state or preset as this program's own, and the value it must carry.
 static const juce::String PLUGIN_NAME_ATTRIBUTE { "PlugNameAtt" };
@@ -100,6 +107,10 @@ static constexpr float AHEAD_MS_MAX = 20.0f;      // look-ahead time range, ms
 static constexpr float ZOOM_DB_MIN = -60.0f;      // level display zoom range, dB
 static constexpr float ZOOM_DB_MAX = -6.0f;
 static constexpr double LOOK_AHEAD_SECONDS = 0.04; // fixed look-ahead delay, also the reported latency
+
+// Limits applied to documents before the framework reads them.
+static constexpr int XML_EXPONENT_DIGITS_MAX = 4;          // beyond 9999 an exponent makes a double 0 or infinite
+static constexpr juce::int64 XML_FILE_BYTES_MAX = 1 << 20; // a preset or preferences file holds a few kilobytes
 
 // Editor geometry: every design size is given at 710 x 421 and multiplied by the scale (height / 421).
 static constexpr float ZAN_DESIGN_WIDTH = 710.0f;

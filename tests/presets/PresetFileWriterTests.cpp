@@ -1,8 +1,11 @@
 #include "presets/DiskFullSimulation.h"
 #include "presets/SafeFileWriter.h"
+#include "presets/UnprivilegedUser.h"
 #include "support/FreshHome.h"
 
-#include <unistd.h>
+#include <climits>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -100,17 +103,71 @@ TEST_F (PresetFileWriter, FailuresAreReportedAndTheOldFileSurvives)
 
 TEST_F (PresetFileWriter, ReadOnlyFolderIsReported)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root; the disk-full case covers the failure path";
-
     const auto folder = home.getChildFile ("locked");
     const auto target = folder.getChildFile ("doc.zpx");
     ASSERT_TRUE (writeXmlFileAtomically (juce::XmlElement ("old"), target));
     const auto oldText = target.loadFileAsString();
 
     ASSERT_TRUE (folder.setReadOnly (true));
-    EXPECT_FALSE (writeXmlFileAtomically (sampleDocument(), target));
-    folder.setReadOnly (false);
+    {
+        UnprivilegedUser notRoot; // root writes into any folder
+        ASSERT_TRUE (notRoot.isActive());
+        EXPECT_FALSE (writeXmlFileAtomically (sampleDocument(), target));
+    }
+    ASSERT_TRUE (folder.setReadOnly (false));
 
     EXPECT_EQ (target.loadFileAsString(), oldText);
+    EXPECT_EQ (hiddenAndVisibleFilesIn (folder), juce::StringArray ("doc.zpx"));
+}
+
+TEST_F (PresetFileWriter, AFailedRenameNeverCopiesOverTheOldFile)
+{
+    // A file on another file system cannot be renamed into place; copying it instead would first delete
+    // the old file and could leave half of the new one.
+    const juce::File otherFileSystem ("/dev/shm");
+    struct stat homeInfo
+    {
+    }, otherInfo{};
+    ASSERT_EQ (::stat (home.getFullPathName().toRawUTF8(), &homeInfo), 0);
+    ASSERT_EQ (::stat (otherFileSystem.getFullPathName().toRawUTF8(), &otherInfo), 0) << "no /dev/shm";
+    ASSERT_NE (homeInfo.st_dev, otherInfo.st_dev) << "the test needs HOME and /dev/shm on different file systems";
+
+    const auto source = otherFileSystem.getNonexistentChildFile ("zan-new", ".zpx", false);
+    ASSERT_TRUE (source.replaceWithText ("new"));
+    const auto target = home.getChildFile ("doc.zpx");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+
+    EXPECT_FALSE (renameFileOver (source, target));
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    EXPECT_EQ (source.loadFileAsString(), "new");
+    source.deleteFile();
+}
+
+TEST_F (PresetFileWriter, AReplacedFileKeepsItsPermissionsAndAnyNameFits)
+{
+    const struct
+    {
+        const char* what;
+        mode_t mode;
+    } cases[] = { { "private", 0600 }, { "group-readable", 0640 }, { "read-only for everyone", 0444 } };
+
+    for (const auto& c : cases)
+    {
+        const auto target = home.getChildFile (juce::String (c.what) + ".zpx");
+        ASSERT_TRUE (writeXmlFileAtomically (juce::XmlElement ("old"), target));
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), c.mode), 0);
+
+        EXPECT_TRUE (writeXmlFileAtomically (sampleDocument(), target)) << c.what;
+        struct stat info
+        {
+        };
+        ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, c.mode) << c.what;
+    }
+
+    // The temporary name does not grow with the target's: a name at the file system's limit still saves.
+    const auto longName = home.getChildFile (juce::String::repeatedString ("n", NAME_MAX - 4) + ".zpx");
+    EXPECT_TRUE (writeXmlFileAtomically (juce::XmlElement ("old"), longName));
+    EXPECT_TRUE (writeXmlFileAtomically (sampleDocument(), longName));
+    EXPECT_TRUE (longName.loadFileAsString().contains ("SavedParams"));
 }

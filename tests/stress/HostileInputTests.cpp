@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include <sys/stat.h>
+
 using namespace stress;
 
 namespace
@@ -334,4 +336,128 @@ TEST_F (HostileInput, PresetFilePathsAreNeverTouched)
     }
 
     EXPECT_EQ (snapshot (elsewhere), before) << "files named by states and presets were changed";
+}
+
+TEST_F (HostileInput, NumbersTheFrameworkCannotReadAreRefusedFirst)
+{
+    const struct
+    {
+        const char* text;
+        bool safe;
+    } cases[] = {
+        { "4.214420318603516", true },
+        { "-0.6500000357627869", true },
+        { "1e309", true },
+        { "-1e-9999", true },
+        { "1e00000000000000000005", true }, // leading zeros of an exponent are not read into it
+        { "0000000000000000000000123.5", true },
+        { "999999999", true },
+        { "nan", true },
+        { "/home/user/Presets/1e99999999999.zpx", true }, // only a leading number is ever read
+        { "E99999999999", true },                         // no mantissa, no exponent
+        { "-2147483648", true },
+        { "0000000000000000000000000008198552921648689606.0", true },
+        { "4.2e14420318603516", false }, // the fuzzers' find: the exponent overflows an int
+        { "00E0006171178737961038280", false },
+        { ".5e-12345", false },
+        { "  +1.5E+99999", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (isSafeForNumberReaders (c.text), c.safe) << c.text;
+
+    // Checked after parsing, so character references and child elements do not hide a number.
+    const juce::String refused[] = {
+        "<SavedParams PlugNameAtt=\"zanOrvoYub\" fZoomID=\"1e&#49;4420318603516\"/>",
+        "<SavedParams PlugNameAtt=\"zanOrvoYub\"><PARAM id=\"RATIO_ID\" value=\"4&#46;2e1442031860\"/></SavedParams>",
+    };
+    for (const auto& text : refused)
+        EXPECT_EQ (parseXmlSafely (text.toRawUTF8(), text.getNumBytesAsUTF8()), nullptr) << text;
+
+    // A state with such a number is ignored: the processor keeps what it had.
+    auto processor = preparedProcessor();
+    setPlain (*processor, THRESHOLD_ID, -33.0f);
+    const auto state =
+        container (refused[0].replace ("/>", "><PARAM id=\"THRESHOLD_ID\" value=\"-12.0\"/></SavedParams>"));
+    processor->setStateInformation (state.getData(), (int)state.getSize());
+    EXPECT_FLOAT_EQ (processor->valueTreeState.getRawParameterValue (THRESHOLD_ID)->load(), -33.0f);
+    expectWorkingProcessor (*processor, "state with a hostile number");
+}
+
+TEST_F (HostileInput, FuzzSeedsAreReadSafelyByTheirReaders)
+{
+    firstStart();
+    const juce::File corpus{ ZAN_FUZZ_CORPUS_DIR };
+    int seeds = 0;
+
+    for (const auto& seed : corpus.getChildFile ("state").findChildFiles (juce::File::findFiles, false))
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (seed.loadFileAsData (data));
+        auto processor = preparedProcessor();
+        processor->setStateInformation (data.getData(), (int)data.getSize());
+        expectWorkingProcessor (*processor, seed.getFileName());
+        ++seeds;
+    }
+
+    for (const auto& seed : corpus.getChildFile ("preset").findChildFiles (juce::File::findFiles, false))
+    {
+        auto processor = preparedProcessor();
+        if (auto document = parseXmlFileSafely (seed))
+            applyPresetDocument (*processor, *document);
+        expectWorkingProcessor (*processor, seed.getFileName());
+
+        // Also as the user's default preset, which every new instance reads.
+        ASSERT_TRUE (seed.copyFileTo (getUserDefaultPresetFile()));
+        auto fresh = preparedProcessor();
+        expectWorkingProcessor (*fresh, "default preset " + seed.getFileName());
+        ++seeds;
+    }
+
+    EXPECT_GE (seeds, 4) << "the seed corpora were not found in " << corpus.getFullPathName();
+}
+
+TEST_F (HostileInput, OnlySmallRegularFilesAreRead)
+{
+    const auto own = documentWithNumbers ("1");
+    const auto padded = [&own] (juce::int64 size)
+    { return own + juce::String::repeatedString (" ", (int)(size - (juce::int64)own.getNumBytesAsUTF8())); };
+
+    const auto fifo = home.getChildFile ("pipe.zpx");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto atLimit = home.getChildFile ("at-limit.zpx");
+    ASSERT_TRUE (atLimit.replaceWithText (padded (XML_FILE_BYTES_MAX)));
+    const auto overLimit = home.getChildFile ("over-limit.zpx");
+    ASSERT_TRUE (overLimit.replaceWithText (padded (XML_FILE_BYTES_MAX + 1)));
+    const auto empty = home.getChildFile ("empty.zpx");
+    ASSERT_TRUE (empty.create());
+
+    const struct
+    {
+        juce::File file;
+        XmlFileProblem expected;
+    } cases[] = {
+        { atLimit, XmlFileProblem::none },
+        { overLimit, XmlFileProblem::tooLarge },
+        { fifo, XmlFileProblem::notARegularFile },                     // opening it for reading would wait for a writer
+        { juce::File ("/dev/zero"), XmlFileProblem::notARegularFile }, // would never end
+        { home, XmlFileProblem::notARegularFile },
+        { home.getChildFile ("missing.zpx"), XmlFileProblem::missing },
+        { empty, XmlFileProblem::notXml },
+        { juce::File(), XmlFileProblem::missing },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto problem = XmlFileProblem::none;
+        const auto document = parseXmlFileSafely (c.file, &problem);
+        EXPECT_EQ (problem, c.expected) << c.file.getFullPathName();
+        EXPECT_EQ (document != nullptr, c.expected == XmlFileProblem::none) << c.file.getFullPathName();
+    }
+
+    // A new instance whose default preset is a pipe starts from the built-in state instead of hanging.
+    firstStart();
+    ASSERT_EQ (::mkfifo (getUserDefaultPresetFile().getFullPathName().toRawUTF8(), 0600), 0);
+    auto processor = preparedProcessor();
+    expectWorkingProcessor (*processor, "a pipe as the default preset");
 }

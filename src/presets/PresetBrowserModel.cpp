@@ -1,0 +1,526 @@
+#include "PresetBrowserModel.h"
+
+#include "engine/ZanOrvoAudioProcessor.h"
+#include "presets/FactoryPresets.h"
+#include "presets/Preferences.h"
+#include "presets/PresetDocument.h"
+#include "presets/SafeFileWriter.h"
+#include "shared/XmlParseGuard.h"
+#include "shared/ZanConstants.h"
+
+#include <utility>
+
+namespace
+{
+const juce::String presetPattern{ "*.zpx" };
+const juce::String noPresetText{ "No preset selected" };
+const juce::String markText{ "*" };
+
+const juce::String openTitle{ "Choose preset" };
+const juce::String saveAsTitle{ "Save as..." };
+const juce::String outsideTitle{ "Outside of presets folder" };
+const juce::String saveAsDefaultTitle{ "Save As Default" };
+const juce::String saveAsDefaultMessage{ "Are you sure you want to override default preset?" };
+const juce::String deleteTitle{ "Are you sure you want to remove current preset?" };
+const juce::String deleteMessage{ "Current preset file will be moved to thrash." };
+const juce::String folderTitle{ "Choose preset folder" };
+const juce::String restoreTitle{ "Are you sure you want to restore the factory presets?" };
+const juce::String restoreMessage{
+    "If you have overwritten any factory presets or the default preset, your changes will be lost."
+};
+const juce::String replaceTitle{ "Replace preset?" };
+
+const juce::String notLoadedTitle{ "Preset not loaded" };
+const juce::String defaultNotUsedTitle{ "Default preset not used" };
+const juce::String notSavedTitle{ "Preset not saved" };
+const juce::String notDeletedTitle{ "Preset not deleted" };
+const juce::String folderNotChangedTitle{ "Preset folder not changed" };
+const juce::String folderNotRememberedTitle{ "Preset folder not remembered" };
+const juce::String notRestoredTitle{ "Factory presets not restored" };
+
+juce::String outsideMessage (const juce::File& folder)
+{
+    return "Are you sure you want to save preset in:\n\n" + folder.getFullPathName() +
+           "\n\nIt's outside of presets folder, so you will not see saved preset in preset browser, until you "
+           "don't change preset folder";
+}
+
+juce::String replaceMessage (const juce::File& target)
+{
+    return "\"" + target.getFileName() + "\" already exists in\n\n" + target.getParentDirectory().getFullPathName() +
+           "\n\nDo you want to replace it?";
+}
+
+juce::String describe (XmlFileProblem problem)
+{
+    switch (problem)
+    {
+    case XmlFileProblem::none:
+        break;
+    case XmlFileProblem::missing:
+        return "The file no longer exists.";
+    case XmlFileProblem::notARegularFile:
+        return "It is not a regular file.";
+    case XmlFileProblem::unreadable:
+        return "The file could not be read.";
+    case XmlFileProblem::tooLarge:
+        return "The file is too large to be a preset.";
+    case XmlFileProblem::notXml:
+        return "The file is not a preset, or it is damaged.";
+    }
+
+    return {};
+}
+
+/** Reads a preset file of the program; null, with `problem` and `reason` set, when it is not one. */
+std::unique_ptr<juce::XmlElement> readOwnPreset (const juce::File& file, XmlFileProblem& problem, juce::String& reason)
+{
+    auto document = parseXmlFileSafely (file, &problem);
+
+    if (document == nullptr)
+    {
+        reason = describe (problem);
+        return nullptr;
+    }
+
+    if (document->getStringAttribute (PLUGIN_NAME_ATTRIBUTE) != ZAN_ORVO_YUB_NAME)
+    {
+        reason = "The file is a preset of another plug-in.";
+        return nullptr;
+    }
+
+    return document;
+}
+
+juce::File withPresetExtension (const juce::File& chosen)
+{
+    if (chosen.getFileName().endsWithIgnoreCase (PRESET_FILE_EXTENSION))
+        return chosen;
+
+    return chosen.getSiblingFile (chosen.getFileName() + PRESET_FILE_EXTENSION);
+}
+} // namespace
+
+PresetBrowserModel::PresetBrowserModel (ZanOrvoAudioProcessor& processorToUse, PresetDialogs& dialogsToUse,
+                                        PresetTrash& trashToUse)
+    : processor (processorToUse), dialogs (dialogsToUse), trash (trashToUse)
+{
+    juce::String folderPath;
+    getAttributeFromZanOrvoPreferences (nullptr, nullptr, &folderPath, nullptr, nullptr);
+    menu = PresetMenu::scan (presetFolderFromPath (folderPath));
+
+    const auto file = processor.getPresetFile();
+    const int index = processor.indexOfChosenPreset.load();
+
+    if (processor.getIsPresetOutOfChooser() && file != juce::File())
+    {
+        processor.indexOfChosenPreset.store (PRESET_NONE_ID);
+        return;
+    }
+
+    processor.setIsPresetOutOfChooser (false);
+
+    // A state restored from another machine, or a folder that shrank, may hold any index: the path
+    // names the preset more surely.
+    int id = PRESET_NONE_ID;
+
+    if (file == juce::File())
+        id = index == PRESET_NONE_ID ? PRESET_NONE_ID : PRESET_DEFAULT_ID;
+    else if (const int found = menu.findId (file); found != PRESET_NONE_ID)
+        id = found;
+    else if (index >= PRESET_DEFAULT_ID && index <= menu.getLastId())
+        id = index;
+
+    processor.indexOfChosenPreset.store (id);
+}
+
+PresetBrowserModel::~PresetBrowserModel() = default;
+
+PresetBrowserModel::Shown PresetBrowserModel::getShown() const
+{
+    const auto mark = processor.isAllPresetValues.load() ? juce::String() : markText;
+    const auto file = processor.getPresetFile();
+
+    if (processor.getIsPresetOutOfChooser() && file != juce::File())
+        return { PRESET_NONE_ID, mark + file.getFileNameWithoutExtension() };
+
+    const int id = processor.indexOfChosenPreset.load();
+
+    if (id >= PRESET_DEFAULT_ID && id <= menu.getLastId())
+        return { id, mark + menu.getName (id) };
+
+    return { PRESET_NONE_ID, noPresetText };
+}
+
+void PresetBrowserModel::loadEntry (int id)
+{
+    if (id == PRESET_DEFAULT_ID)
+    {
+        loadDefault();
+    }
+    else if (id > PRESET_DEFAULT_ID && id <= menu.getLastId())
+    {
+        const auto file = menu.getFile (id);
+        auto problem = XmlFileProblem::none;
+        juce::String reason;
+
+        if (const auto document = readOwnPreset (file, problem, reason))
+        {
+            adopt (id, file, false);
+            applyPresetDocument (processor, *document);
+        }
+        else
+        {
+            reportFailure (notLoadedTitle, file, reason);
+
+            // The entry is out of date: show the folder as it is now.
+            if (problem == XmlFileProblem::missing)
+                rescan (menu.getFolder());
+        }
+    }
+
+    notifyChange();
+}
+
+void PresetBrowserModel::loadDefault()
+{
+    // Decided now, not when the menu was built: another instance may have saved or removed the user's
+    // default preset since.
+    const auto file = getUserDefaultPresetFile();
+    auto problem = XmlFileProblem::none;
+    juce::String reason;
+
+    if (const auto document = readOwnPreset (file, problem, reason))
+    {
+        adopt (PRESET_DEFAULT_ID, file, false);
+        applyPresetDocument (processor, *document);
+        return;
+    }
+
+    if (problem != XmlFileProblem::missing)
+        reportFailure (defaultNotUsedTitle, file, reason + "\nThe built-in default is loaded instead.");
+
+    if (const auto builtIn = juce::parseXML (getDefaultStateText()))
+    {
+        adopt (PRESET_DEFAULT_ID, {}, false);
+        applyPresetDocument (processor, *builtIn);
+    }
+}
+
+void PresetBrowserModel::step (int direction)
+{
+    loadEntry (stepPresetId (processor.indexOfChosenPreset.load(), menu.getLastId(), direction));
+}
+
+void PresetBrowserModel::presetWasModified()
+{
+    processor.presetModified.store (false);
+    notifyChange();
+}
+
+juce::PopupMenu PresetBrowserModel::createOptionsMenu()
+{
+    juce::PopupMenu options;
+    const juce::WeakReference<PresetBrowserModel> self (this);
+
+    // The framework runs an item's action after the menu has closed, when this object may have gone.
+    auto item = [&options, self] (const char* text, void (PresetBrowserModel::*action)())
+    {
+        options.addItem (text,
+                         [self, action]
+                         {
+                             if (auto* model = self.get())
+                                 (model->*action)();
+                         });
+    };
+
+    item ("Open", &PresetBrowserModel::open);
+    item ("Save", &PresetBrowserModel::save);
+    item ("Save as...", &PresetBrowserModel::saveAs);
+    item ("Save as default", &PresetBrowserModel::saveAsDefault);
+    item ("Delete", &PresetBrowserModel::deleteCurrent);
+    item ("Change preset folder", &PresetBrowserModel::changeFolder);
+    item ("Restore factory presets", &PresetBrowserModel::restoreFactory);
+    return options;
+}
+
+void PresetBrowserModel::open()
+{
+    chooseThen (PresetDialogs::Chooser::openFile, openTitle, presetPattern,
+                [this] (const juce::File& file)
+                {
+                    auto problem = XmlFileProblem::none;
+                    juce::String reason;
+                    const auto document = readOwnPreset (file, problem, reason);
+
+                    if (document == nullptr)
+                    {
+                        reportFailure (notLoadedTitle, file, reason);
+                        return;
+                    }
+
+                    adopt (PRESET_NONE_ID, file, true);
+                    applyPresetDocument (processor, *document);
+                    notifyChange();
+                });
+}
+
+void PresetBrowserModel::save()
+{
+    if (dialogOpen)
+        return;
+
+    const int id = getShown().id;
+    const auto file = menu.getFile (id);
+
+    // Only the file the shown entry was loaded from: a state may name any path as its preset file.
+    if (id <= PRESET_DEFAULT_ID || file != processor.getPresetFile() || !file.existsAsFile())
+    {
+        saveAs();
+        return;
+    }
+
+    if (!writePreset (file, notSavedTitle))
+        return;
+
+    processor.isAllPresetValues.store (true);
+    processor.recallAllParameters(); // compares the next edits with what was saved, as after a load
+    notifyChange();
+}
+
+void PresetBrowserModel::saveAs()
+{
+    chooseThen (PresetDialogs::Chooser::saveFile, saveAsTitle, presetPattern,
+                [this] (const juce::File& chosen)
+                {
+                    const auto target = withPresetExtension (chosen);
+                    const juce::WeakReference<PresetBrowserModel> self (this);
+
+                    auto askToReplace = [self, target]
+                    {
+                        if (auto* model = self.get())
+                        {
+                            if (target.existsAsFile())
+                                model->ask (replaceTitle, replaceMessage (target),
+                                            [model, target] { model->writeSavedAs (target); });
+                            else
+                                model->writeSavedAs (target);
+                        }
+                    };
+
+                    const auto folder = target.getParentDirectory();
+
+                    if (isInsideFolder (folder, menu.getFolder()))
+                        askToReplace();
+                    else
+                        ask (outsideTitle, outsideMessage (folder), askToReplace);
+                });
+}
+
+void PresetBrowserModel::writeSavedAs (const juce::File& target)
+{
+    if (!writePreset (target, notSavedTitle))
+        return;
+
+    // Selected by its full path: a preset of the same name may lie in another folder of the menu.
+    rescan (menu.getFolder());
+    const int id = menu.findId (target);
+    adopt (id, target, id == PRESET_NONE_ID);
+    processor.recallAllParameters();
+    notifyChange();
+}
+
+void PresetBrowserModel::saveAsDefault()
+{
+    ask (saveAsDefaultTitle, saveAsDefaultMessage,
+         [this]
+         {
+             const auto file = getUserDefaultPresetFile();
+
+             if (!writePreset (file, notSavedTitle))
+                 return;
+
+             // Recorded for compatibility; Default itself always reads the file at its fixed place.
+             auto path = file.getFullPathName();
+             saveZanOrvoPreferences (nullptr, nullptr, nullptr, &path, nullptr);
+             loadEntry (PRESET_DEFAULT_ID);
+         });
+}
+
+void PresetBrowserModel::deleteCurrent()
+{
+    const auto target = deletableFile();
+
+    if (target == juce::File())
+        return;
+
+    ask (deleteTitle, deleteMessage,
+         [this, target]
+         {
+             // What is shown may have changed while the box was open (a host restoring a state).
+             if (deletableFile() != target)
+                 return;
+
+             juce::String error;
+
+             if (!trash.moveToTrash (target, error))
+             {
+                 reportFailure (notDeletedTitle, target, error);
+                 return;
+             }
+
+             rescan (menu.getFolder());
+             loadEntry (PRESET_DEFAULT_ID);
+         });
+}
+
+void PresetBrowserModel::changeFolder()
+{
+    chooseThen (PresetDialogs::Chooser::chooseFolder, folderTitle, {},
+                [this] (const juce::File& folder)
+                {
+                    if (!folder.isDirectory())
+                    {
+                        reportFailure (folderNotChangedTitle, folder, "It is not a folder.");
+                        return;
+                    }
+
+                    rescan (folder);
+                    processor.indexOfChosenPreset.store (PRESET_NONE_ID);
+                    processor.setIsPresetOutOfChooser (false);
+
+                    auto path = folder.getFullPathName();
+
+                    if (!saveZanOrvoPreferences (nullptr, nullptr, &path, nullptr, nullptr))
+                        reportFailure (folderNotRememberedTitle, getPreferencesFile(),
+                                       "The preferences could not be written; the next window shows the "
+                                       "previous folder.");
+
+                    notifyChange();
+                });
+}
+
+void PresetBrowserModel::restoreFactory()
+{
+    ask (restoreTitle, restoreMessage,
+         [this]
+         {
+             const auto folderPath = getDefaultPresetFolderPath();
+             const bool restored = restoreFactoryPresets (folderPath);
+             rescan (juce::File (folderPath));
+
+             if (!restored)
+                 reportFailure (notRestoredTitle, juce::File (folderPath),
+                                "Some factory presets or the preferences could not be written.");
+
+             loadEntry (PRESET_DEFAULT_ID);
+         });
+}
+
+void PresetBrowserModel::ask (const juce::String& title, const juce::String& message, std::function<void()> onOk)
+{
+    if (dialogOpen)
+        return;
+
+    dialogOpen = true;
+    dialogs.askOkCancel (title, message,
+                         [self = juce::WeakReference<PresetBrowserModel> (this), onOk = std::move (onOk)] (bool ok)
+                         {
+                             if (auto* model = self.get())
+                             {
+                                 model->dialogOpen = false;
+
+                                 if (ok)
+                                     onOk();
+                             }
+                         });
+}
+
+void PresetBrowserModel::chooseThen (PresetDialogs::Chooser kind, const juce::String& title,
+                                     const juce::String& patterns, std::function<void (const juce::File&)> onChosen)
+{
+    if (dialogOpen)
+        return;
+
+    dialogOpen = true;
+    dialogs.choose (kind, title, menu.getFolder(), patterns,
+                    [self = juce::WeakReference<PresetBrowserModel> (this),
+                     onChosen = std::move (onChosen)] (const juce::File& chosen)
+                    {
+                        if (auto* model = self.get())
+                        {
+                            model->dialogOpen = false;
+
+                            if (chosen != juce::File())
+                                onChosen (chosen);
+                        }
+                    });
+}
+
+void PresetBrowserModel::rescan (const juce::File& folder)
+{
+    menu = PresetMenu::scan (folder);
+    menuRebuiltSinceNotify = true;
+
+    // The ids after the one that vanished have moved: the shown preset keeps its file, not its number.
+    const int index = processor.indexOfChosenPreset.load();
+
+    if (!processor.getIsPresetOutOfChooser() && index > PRESET_DEFAULT_ID)
+        processor.indexOfChosenPreset.store (menu.findId (processor.getPresetFile()));
+}
+
+void PresetBrowserModel::notifyChange()
+{
+    const bool rebuilt = std::exchange (menuRebuiltSinceNotify, false);
+
+    if (onChange != nullptr)
+        onChange (rebuilt);
+}
+
+void PresetBrowserModel::adopt (int id, const juce::File& file, bool outsideMenu)
+{
+    processor.setIsPresetOutOfChooser (outsideMenu);
+    processor.indexOfChosenPreset.store (id);
+    processor.presetModified.store (false);
+    processor.isAllPresetValues.store (true);
+    processor.setPresetFile (file);
+}
+
+bool PresetBrowserModel::writePreset (const juce::File& target, const juce::String& failureTitle)
+{
+    const auto document = createPresetDocument (processor);
+
+    if (document != nullptr && writeXmlFileAtomically (*document, target))
+        return true;
+
+    reportFailure (failureTitle, target, "The file could not be written.");
+    return false;
+}
+
+juce::File PresetBrowserModel::deletableFile() const
+{
+    const auto file = processor.getPresetFile();
+
+    if (file == juce::File() || !file.existsAsFile())
+        return {};
+
+    if (processor.getIsPresetOutOfChooser())
+    {
+        // Only a file that still is one of the program's presets.
+        auto problem = XmlFileProblem::none;
+        juce::String reason;
+        return readOwnPreset (file, problem, reason) != nullptr ? file : juce::File();
+    }
+
+    const int id = processor.indexOfChosenPreset.load();
+
+    if (id == PRESET_DEFAULT_ID)
+        return file == getUserDefaultPresetFile() ? file : juce::File();
+
+    return id > PRESET_DEFAULT_ID && menu.getFile (id) == file ? file : juce::File();
+}
+
+void PresetBrowserModel::reportFailure (const juce::String& title, const juce::File& file, const juce::String& reason)
+{
+    dialogs.reportError (title, file.getFullPathName() + "\n\n" + reason);
+}
