@@ -22,10 +22,15 @@ inline bool isDrawableSize (float width, float height, float scale)
     return isFiniteLayout ({ width, height, scale }) && width > 0.0f && height > 0.0f && scale > 0.0f;
 }
 
-/** Layout values made into integer component bounds, each truncated toward zero. The values must be finite. */
+/** Layout values made into integer component bounds, each truncated toward zero. Converting a float that is
+    not finite or lies beyond the int range is undefined, so such a value becomes 0 and the rest are limited to
+    a range no real layout comes near. */
 inline juce::Rectangle<int> truncatedBounds (float x, float y, float w, float h)
 {
-    return { static_cast<int> (x), static_cast<int> (y), static_cast<int> (w), static_cast<int> (h) };
+    constexpr float largestCoordinate = 1.0e6f; // pixels
+    const auto truncated = [] (float v)
+    { return std::isfinite (v) ? static_cast<int> (juce::jlimit (-largestCoordinate, largestCoordinate, v)) : 0; };
+    return { truncated (x), truncated (y), truncated (w), truncated (h) };
 }
 
 /** A polyline through design points given at scale 1 relative to `origin`, each multiplied by `scale`;

@@ -1,5 +1,6 @@
 #include "controls/KnobSlider.h"
 
+#include "controls/ControlGeometry.h"
 #include "controls/GlobalHeight.h"
 
 #include <cmath>
@@ -67,6 +68,6 @@ void KnobSlider::setSliderBounds (const float& x, const float& y, const float& w
 
     auto& look = knobLookAndFeel();
     look.rescaleComponent (s);
-    placeComponent (truncatedArea (x, y, width, height));
+    placeComponent (truncatedBounds (x, y, width, height));
     look.prepareLayout (*this);
 }

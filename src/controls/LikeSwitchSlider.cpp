@@ -1,5 +1,6 @@
 #include "controls/LikeSwitchSlider.h"
 
+#include "controls/ControlGeometry.h"
 #include "controls/GlobalHeight.h"
 
 namespace
@@ -65,7 +66,7 @@ void LikeSwitchSlider::placeSwitch (float x, float y, float lookWidth, float wid
     takeScale (GlobalHeight::getInstance().scale);
     // The look first: the framework asks it for the slider area as soon as the bounds change.
     switchLook->setSwitchLAFbounds (x, y, lookWidth, h, size);
-    placeComponent (truncatedArea (x, y, width, h));
+    placeComponent (truncatedBounds (x, y, width, h));
 }
 
 void LikeSwitchSlider::placeFramedSwitch (float x, float y, float w, float h, PluginSize const& size)

@@ -1,5 +1,6 @@
 #include "controls/LinearSlider.h"
 
+#include "controls/ControlGeometry.h"
 #include "controls/GlobalHeight.h"
 
 namespace
@@ -46,6 +47,6 @@ void LinearSlider::setSliderBounds (const float& x, const float& y, const float&
     const auto s = GlobalHeight::getInstance().scale;
     takeScale (s);
     faderLook.rescaleComponent (s);
-    placeComponent (truncatedArea (x, y, width, height));
+    placeComponent (truncatedBounds (x, y, width, height));
     faderLook.prepareLayout (*this);
 }

@@ -12,7 +12,6 @@ constexpr float valueLabelFontHeight = 12.0f;
 constexpr float titleFontHeight = 12.0f;
 constexpr float endLabelFontHeight = 10.0f;
 constexpr double wheelProportionPerUnit = 0.15; // share of the travel one wheel unit moves
-constexpr float largestCoordinate = 1.0e6f;     // pixels
 
 /** Parameters hold floats: a value beyond the float range would overflow on its way there. */
 bool isFiniteAsFloat (double value)
@@ -307,14 +306,6 @@ void MySlider::scaleEndLabelFonts()
 {
     for (auto* end : { &leftLabel, &rightLabel })
         end->setFont (zanFontPlain().withHeight (endLabelFontHeight * sliderScale));
-}
-
-juce::Rectangle<int> MySlider::truncatedArea (float x, float y, float width, float height)
-{
-    // Converting a float beyond the int range is undefined; no real layout comes near these limits.
-    const auto truncated = [] (float v)
-    { return std::isfinite (v) ? (int)juce::jlimit (-largestCoordinate, largestCoordinate, v) : 0; };
-    return { truncated (x), truncated (y), truncated (width), truncated (height) };
 }
 
 void MySlider::placeComponent (juce::Rectangle<int> area)

@@ -120,8 +120,6 @@ protected:
     /** Scales the end labels' font with `sliderScale`. */
     void scaleEndLabelFonts();
 
-    /** Editor pixels truncated toward zero; a coordinate that is not finite becomes 0. */
-    static juce::Rectangle<int> truncatedArea (float x, float y, float width, float height);
 
     /** Sets the bounds and lets the framework lay the slider out again even when the size did not change,
         because the look may have changed its slider area with the scale. */

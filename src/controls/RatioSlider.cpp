@@ -1,5 +1,6 @@
 #include "controls/RatioSlider.h"
 
+#include "controls/ControlGeometry.h"
 #include "shared/ZanConstants.h"
 #include "shared/ZanFont.h"
 #include "shared/ZanPalette.h"
@@ -47,6 +48,6 @@ void RatioSlider::setSliderBounds (const float& x, const float& y, const float& 
 
     const auto s = sliderScale;
     ratioLabel.setFont (zanFontPlain().withHeight (labelFontHeight * s));
-    ratioLabel.setBounds (truncatedArea (x + width - labelInsetFromRight * s, y + 0.5f * width - labelRaise * s,
+    ratioLabel.setBounds (truncatedBounds (x + width - labelInsetFromRight * s, y + 0.5f * width - labelRaise * s,
                                          labelDesignWidth (s) * s, labelHeight * s));
 }
