@@ -117,3 +117,8 @@ static constexpr float ZAN_DESIGN_WIDTH = 710.0f;
 static constexpr float ZAN_DESIGN_HEIGHT = 421.0f;
 static constexpr float ZAN_SCALE_PER_PIXEL = 0.002375297f; // 1 / 421 in single precision
 static constexpr float ZAN_WIDE_LINE_HEIGHT = 780.0f;      // from this height up, lines are 2 pixels wide
+
+// The preset strip at scale 1: the previous tab, the preset box and the next tab side by side, all as high
+// as a tab is wide; the strip is 2 tabs plus the box wide.
+static constexpr float PRESET_TAB_WIDTH = 20.0f;
+static constexpr float PRESET_BOX_WIDTH = 160.0f;

@@ -5,6 +5,7 @@
 
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "support/FreshHome.h"
+#include "support/MessageLoop.h"
 
 #include <atomic>
 #include <cmath>
@@ -125,7 +126,7 @@ TEST_F (ConcurrentUse, AutomationStateRestoresAndProcessingRunTogether)
             break;
         }
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        runMessageLoopFor (1);
     }
 
     stop = true;
