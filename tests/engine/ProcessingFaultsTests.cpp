@@ -194,37 +194,45 @@ TEST_F (ProcessingTest, SwitchingDuringAThresholdChangeLetsTheThresholdArrive)
 
 TEST_F (ProcessingTest, ActivityFollowsTheLatestSwitch)
 {
-    const auto loud = constant (2, 2 * blockSize, 0.5f);
-    auto compresses = [] (const Signal& out) { return out[0].back() < 0.45f; };
-
+    // Switches between blocks, several before one block, and right after a fade ended: whatever the order,
+    // the processor ends up processing when the last switch was on and passing through when it was off.
+    struct Case
     {
-        // Switched on while the fade to off ends: the fade's end stores the stale "off".
+        const char* what;
+        std::vector<std::vector<float>> switchesBeforeBlocks; // the "14. On/Off" values set before each block
+        bool on;
+    };
+    const Case cases[] = {
+        { "off, then on after the fade", { { 0.0f }, { 1.0f } }, true },
+        { "off and on again before a block", { { 0.0f, 1.0f } }, true },
+        { "off, on, off before a block", { { 0.0f, 1.0f, 0.0f } }, false },
+        { "off, passing through for a while, then on", { { 0.0f }, {}, { 1.0f } }, true },
+        { "off, on, then off after the fade in", { { 0.0f }, { 1.0f }, { 0.0f } }, false },
+    };
+
+    const auto loud = constant (2, blockSize, 0.5f);
+    for (const auto& k : cases)
+    {
         auto p = makeProcessor();
         filterOff (*p);
         set (*p, THRESHOLD_ID, -20.0f);
-        render (*p, loud);
-        set (*p, ON_OFF_ID, 0.0f);
-        render (*p, constant (2, blockSize, 0.5f));
-        set (*p, ON_OFF_ID, 1.0f);
-        p->isActive.store (false);
+        render (*p, concat (loud, loud));
 
-        render (*p, loud);
-        EXPECT_TRUE (p->isActive.load());
-        EXPECT_TRUE (compresses (render (*p, loud))) << "processing again, not passing through";
-    }
-    {
-        // Switched off, yet still processing with no fade to finish and nothing pending.
-        auto p = makeProcessor();
-        set (*p, THRESHOLD_ID, -20.0f);
-        render (*p, loud);
-        set (*p, ON_OFF_ID, 0.0f);
-        render (*p, constant (2, blockSize, 0.5f));
-        p->isActive.store (true);
+        for (const auto& switches : k.switchesBeforeBlocks)
+        {
+            for (float value : switches)
+                set (*p, ON_OFF_ID, value);
+            render (*p, loud, blockSize / 2); // half blocks: a fade may end while switches are waiting
+        }
+        render (*p, concat (loud, loud));
 
-        render (*p, constant (2, 4 * blockSize, 0.5f));
-        EXPECT_FALSE (p->isActive.load());
+        EXPECT_EQ (p->isActive.load(), k.on) << k.what;
         const auto input = numbered (2, blockSize);
-        expectEqualSignals (render (*p, input), input);
+        const auto output = render (*p, input);
+        if (k.on)
+            EXPECT_LT (std::abs (output[0][blockSize - 1]), std::abs (input[0][blockSize - 1]) * 0.9f) << k.what;
+        else
+            expectEqualSignals (output, input);
     }
 }
 

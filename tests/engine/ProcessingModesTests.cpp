@@ -149,8 +149,8 @@ TEST_F (ProcessingTest, DryWetWithInputOutputAndMasterGains)
     ref.in = ref.det = p->inputGain.load();
     ref.out = p->outputGain.load();
     ref.master = p->masterGain.load();
-    ref.wet = p->wetMix.load();
-    ref.dry = p->dryMix.load();
+    ref.wet = p->wetDryMix.load().wet;
+    ref.dry = p->wetDryMix.load().dry;
     ASSERT_EQ (ref.wet, 0.5f);
     settle (*p);
 

@@ -120,7 +120,7 @@ TEST_F (ConcurrentUse, AutomationStateRestoresAndProcessingRunTogether)
             break;
         default:
             processor.audition.value = !processor.audition.value;
-            processor.auditionOn = processor.audition.value;
+            processor.auditionOn = processor.audition.value.load();
             processor.updateModeIndex();
             break;
         }
