@@ -1,5 +1,6 @@
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "presets/Preferences.h"
+#include "presets/PresetDocument.h"
 #include "support/FreshHome.h"
 #include "support/ParameterNames.h"
 #include "support/ProcessorControl.h"
@@ -284,6 +285,105 @@ TEST_F (ProcessorState, BrokenOrForeignStatesAreHandledWithoutHarm)
     ZanOrvoAudioProcessor p;
     p.setStateInformation (nullptr, 0);
     p.setStateInformation (own.toRawUTF8(), -5);
+}
+
+TEST_F (ProcessorState, AParameterMissingFromAStateOrPresetKeepsItsValue)
+{
+    // Master +6 dB and feedback on, set by the user or by the user's default preset; then a state or a
+    // preset that has no child for either. Both keep their values, the others take the document's.
+    bool presetsExist = true;
+    ASSERT_TRUE (saveZanOrvoPreferences (nullptr, nullptr, nullptr, nullptr, &presetsExist));
+
+    auto withoutMasterAndFeedback = [] (juce::XmlElement xml)
+    {
+        for (const auto* id : { &MASTER_ID, &FEEDBACK_ID })
+            xml.removeChildElement (xml.getChildByAttribute ("id", *id), true);
+        return xml;
+    };
+    const auto frameworkWritten = []
+    {
+        ZanOrvoAudioProcessor other;
+        setPlain (other, THRESHOLD_ID, -20.0f);
+        juce::MemoryBlock block;
+        other.getStateInformation (block);
+        return *juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
+    }();
+    const auto handWritten = *juce::parseXML (
+        R"(<SavedParams PlugNameAtt="zanOrvoYub"><PARAM id="THRESHOLD_ID" value="-20.0"/></SavedParams>)");
+
+    struct Document
+    {
+        const char* what;
+        juce::XmlElement xml;
+    };
+    const Document documents[] = { { "a state the framework wrote", withoutMasterAndFeedback (frameworkWritten) },
+                                   { "a hand-written document", handWritten } };
+
+    enum class Start
+    {
+        setByTheUser,
+        userDefaultPreset
+    };
+    enum class Route
+    {
+        state,
+        preset
+    };
+
+    for (const auto& document : documents)
+        for (const auto start : { Start::setByTheUser, Start::userDefaultPreset })
+            for (const auto route : { Route::state, Route::preset })
+            {
+                const auto what =
+                    juce::String (document.what) + (route == Route::state ? " as a state" : " as a preset") +
+                    (start == Start::setByTheUser ? ", values set by the user" : ", values from the user default");
+                const auto userDefault = getUserDefaultPresetFile();
+                if (start == Start::userDefaultPreset)
+                    ASSERT_TRUE (userDefault.replaceWithText (
+                        R"(<SavedParams PlugNameAtt="zanOrvoYub"><PARAM id="MASTER_ID" value="6.0"/><PARAM id="FEEDBACK_ID" value="1.0"/></SavedParams>)"));
+                else
+                    userDefault.deleteFile();
+
+                ZanOrvoAudioProcessor p;
+                p.prepareToPlay (48000.0, 512);
+                if (start == Start::setByTheUser)
+                {
+                    setPlain (p, MASTER_ID, 6.0f);
+                    setPlain (p, FEEDBACK_ID, 1.0f);
+                }
+                ASSERT_EQ (plainValue (p, MASTER_ID), 6.0f) << what;
+
+                if (route == Route::state)
+                {
+                    juce::MemoryBlock block;
+                    juce::AudioProcessor::copyXmlToBinary (document.xml, block);
+                    p.setStateInformation (block.getData(), (int)block.getSize());
+                }
+                else
+                {
+                    ASSERT_TRUE (applyPresetDocument (p, document.xml)) << what;
+                }
+
+                EXPECT_NEAR (plainValue (p, THRESHOLD_ID), -20.0f, 1e-4f) << what;
+                EXPECT_EQ (plainValue (p, MASTER_ID), 6.0f) << what;
+                EXPECT_EQ (plainValue (p, FEEDBACK_ID), 1.0f) << what;
+                EXPECT_NEAR (p.masterGain.load(), std::pow (10.0f, 6.0f / 20.0f), 1e-5f)
+                    << what << ": the gain applied";
+                EXPECT_EQ (p.feedbackOn.load(), 1) << what;
+
+                juce::MemoryBlock saved;
+                p.getStateInformation (saved);
+                const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
+                EXPECT_EQ (xml->getChildByAttribute ("id", MASTER_ID)->getDoubleAttribute ("value"), 6.0) << what;
+            }
+
+    // A child that is there without a "value" still gives the parameter its default.
+    ZanOrvoAudioProcessor p;
+    setPlain (p, MASTER_ID, 6.0f);
+    const auto valueless =
+        juce::parseXML (R"(<SavedParams PlugNameAtt="zanOrvoYub"><PARAM id="MASTER_ID"/></SavedParams>)");
+    ASSERT_TRUE (applyPresetDocument (p, *valueless));
+    EXPECT_EQ (plainValue (p, MASTER_ID), MASTER_DEF);
 }
 
 TEST_F (ProcessorState, BusLayouts)
