@@ -26,6 +26,16 @@ Signal numbered (int channels, int length)
     return s;
 }
 
+/** The lowest gain the first channel applied to input samples above -20 dBFS. */
+float lowestGain (const Signal& input, const Signal& output)
+{
+    float lowest = 1.0f;
+    for (size_t i = 0; i < input[0].size(); ++i)
+        if (std::abs (input[0][i]) > 0.1f)
+            lowest = std::min (lowest, output[0][i] / input[0][i]);
+    return lowest;
+}
+
 void expectEqualSignals (const Signal& actual, const Signal& expected, size_t from = 0)
 {
     for (size_t ch = 0; ch < 2; ++ch)
@@ -278,12 +288,7 @@ TEST_F (ProcessingTest, NonFiniteInputDoesNotDisableCompression)
         const auto input = sweptNoise (2, 8 * blockSize, 23);
         const auto fromA = render (*a, input);
         expectEqualSignals (fromA, render (*b, input));
-
-        float lowest = 1.0f;
-        for (size_t i = 0; i < input[0].size(); ++i)
-            if (std::abs (input[0][i]) > 0.1f)
-                lowest = std::min (lowest, fromA[0][i] / input[0][i]);
-        EXPECT_LT (lowest, 0.5f) << "compressing after " << bad;
+        EXPECT_LT (lowestGain (input, fromA), 0.5f) << "compressing after " << bad;
     }
 }
 
@@ -292,36 +297,27 @@ TEST_F (ProcessingTest, NonFiniteAutomationIsIgnored)
     // A host automating NaN into every parameter (the framework pins infinities to the range ends, but lets
     // NaN through): the processor carries on with the values it had, through the automation and through the
     // recall of a new preparation, exactly like a twin that never received it.
+    auto spoiled = makeProcessor();
+    auto twin = makeProcessor();
+    for (auto* p : { spoiled.get(), twin.get() })
     {
-        const float value = std::numeric_limits<float>::quiet_NaN();
-        auto spoiled = makeProcessor();
-        auto twin = makeProcessor();
-        for (auto* p : { spoiled.get(), twin.get() })
-        {
-            set (*p, THRESHOLD_ID, -30.0f);
-            set (*p, RATIO_ID, 7.0f);
-            set (*p, KNEE_ID, 0.5f);
-            set (*p, FEEDBACK_ID, 0.0f);
-            settle (*p);
-        }
-
-        for (auto* parameter : spoiled->getParameters())
-            parameter->setValueNotifyingHost (value);
-
-        const auto input = sweptNoise (2, 8 * blockSize, 29);
-        expectEqualSignals (render (*spoiled, input), render (*twin, input));
-
-        spoiled->prepareToPlay (sampleRate, blockSize);
-        twin->prepareToPlay (sampleRate, blockSize);
-        const auto output = render (*spoiled, input);
-        expectEqualSignals (output, render (*twin, input));
-
-        float lowest = 1.0f;
-        for (size_t i = 0; i < input[0].size(); ++i)
-            if (std::abs (input[0][i]) > 0.1f)
-                lowest = std::min (lowest, output[0][i] / input[0][i]);
-        EXPECT_LT (lowest, 0.5f) << "still compressing after " << value;
+        set (*p, THRESHOLD_ID, -30.0f);
+        set (*p, RATIO_ID, 7.0f);
+        set (*p, KNEE_ID, 0.5f);
+        settle (*p);
     }
+
+    for (auto* parameter : spoiled->getParameters())
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+    const auto input = sweptNoise (2, 8 * blockSize, 29);
+    expectEqualSignals (render (*spoiled, input), render (*twin, input));
+
+    spoiled->prepareToPlay (sampleRate, blockSize);
+    twin->prepareToPlay (sampleRate, blockSize);
+    const auto output = render (*spoiled, input);
+    expectEqualSignals (output, render (*twin, input));
+    EXPECT_LT (lowestGain (input, output), 0.5f) << "still compressing";
 }
 
 TEST_F (ProcessingTest, FirstSwitchOnAfterStartingOffCrossfadesFromThePlainAudio)
