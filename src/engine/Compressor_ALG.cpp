@@ -224,10 +224,9 @@ void GainCurve::gainsAtThresholds (const float* levels, const float* thresholds,
         return;
 
     // As for a fixed threshold, a quiet block needs no logarithm: below the knee's start at the lowest
-    // threshold, every level is below the knee at its own.
-    float lowest = thresholds[0];
-    for (int i = 1; i < count; ++i)
-        lowest = thresholds[i] < lowest ? thresholds[i] : lowest;
+    // threshold, every level is below the knee at its own. The thresholds of a ramp run one way, so the
+    // lowest is at one end.
+    const float lowest = std::min (thresholds[0], thresholds[count - 1]);
     if (!anyAbove (levels, count, clearlyBelowKnee * scaleToLevel (lowest + kneeLowRel)))
     {
         std::fill (result, result + count, 1.0f);

@@ -78,7 +78,7 @@ struct GainCurve
     float gainAtThreshold (float x, float movedThreshold) const noexcept;
 
     /** The static gains of a block of levels, each with its own threshold; identical to `gainAtThreshold`
-        level by level. */
+        level by level. The thresholds run one way through the block, as a ramp's do. */
     void gainsAtThresholds (const float* levels, const float* thresholds, float* result, int count) const noexcept;
 
     /** `gains` and `gainsAtThresholds` on a given vector unit, for tests that compare the units. */

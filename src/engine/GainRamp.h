@@ -61,21 +61,27 @@ struct GainRamp
         `values`; stops after the sample that reaches the target. Returns the samples written. */
     int advanceInto (float* values, int count) noexcept
     {
-        // The end test with its direction taken once: the loop holds no call through `reached`.
+        // The end test with its direction taken once, and the ramp in locals (`values` might alias it): the
+        // loop holds no call and no round trip through memory.
         const bool falling = reached == &isGainSmaller;
+        float value = current;
+        int left = remaining;
         for (int i = 0; i < count; ++i)
         {
-            current += step;
-            const bool arrived = falling ? current <= target : current >= target;
-            if (--remaining <= 0 || arrived)
+            value += step;
+            const bool arrived = falling ? value <= target : value >= target;
+            if (--left <= 0 || arrived)
             {
                 current = target;
+                remaining = left;
                 running = false;
-                values[i] = current;
+                values[i] = target;
                 return i + 1;
             }
-            values[i] = current;
+            values[i] = value;
         }
+        current = value;
+        remaining = left;
         return count;
     }
 
