@@ -16,7 +16,8 @@ constexpr float negativeKneeBias = 0.9f;
 
 constexpr float octavesPerScale = 15.945254f;  // 4.8 * log2(10): a distance on the level scale in octaves
 constexpr float scalePerOctave = 0.062714581f; // 0.20833334 * log10(2): an octave on the level scale
-constexpr float minimumOctaves = -126.0f;      // the range of FastMath::exp2
+constexpr float lowestOctaves = -1.0f / scalePerOctave; // -96 dBFS, where the level scale is held at 0
+constexpr float minimumOctaves = -126.0f;               // the range of FastMath::exp2
 constexpr float maximumOctaves = 126.99f;
 
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -184,6 +185,32 @@ bool anyAbove (const float* values, int count, float limit) noexcept
 }
 } // namespace
 
+float GainCurve::gainOnChain (float x) const noexcept
+{
+    // Every rare case by a branch, which costs the chain nothing while it is predicted.
+    if (isBelowKnee (x))
+        return 1.0f;
+    if (!(x >= std::numeric_limits<float>::min() && x <= std::numeric_limits<float>::max()))
+        return compressedGain (x);
+
+    const float octaves = FastMath::log2ByTable (x);
+    const float onScale = x >= _LOWEST_DBA ? octaves : lowestOctaves;
+    float a;
+    if (kneeLowLin < x && x < kneeHighLin)
+    {
+        const float v = onScale - chainKneeVertex;
+        a = chainKneeA * v * v + chainKneeB - octaves;
+    }
+    else
+    {
+        a = chainLineA * onScale + chainLineB - octaves;
+    }
+
+    if (a < minimumOctaves)
+        return 0.0f;
+    return FastMath::exp2ByTable (a > maximumOctaves ? maximumOctaves : a);
+}
+
 void GainCurve::gains (const float* levels, float* result, int count) const noexcept
 {
     gains (levels, result, count, VectorKernels::widest);
@@ -303,6 +330,16 @@ void GainCurve::prepCoefficients() noexcept
         kneeA = -1.0f / w;
     }
     // A hard knee leaves the parabola fields as they were: no level falls between equal knee limits.
+
+    // The same in octaves: y = 1 + scalePerOctave o and a = octavesPerScale (z - 1) - log2 x.
+    chainLineA = octavesPerScale * slope * scalePerOctave;
+    chainLineB = octavesPerScale * (slope + offset - 1.0f);
+    if (w >= hardKneeWidth)
+    {
+        chainKneeA = octavesPerScale * kneeA * scalePerOctave * scalePerOctave;
+        chainKneeB = octavesPerScale * (kneeVertexOut - 1.0f);
+        chainKneeVertex = (kneeVertexIn - 1.0f) / scalePerOctave;
+    }
 
     kneeLow = low;
     kneeHigh = high;

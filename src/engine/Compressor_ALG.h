@@ -46,6 +46,15 @@ struct GainCurve
     float kneeVertexInRel = 0.0f;
     float kneeVertexOutRel = 0.0f;
 
+    /** The line and the knee as exponents of the gain in octaves, for `gainOnChain`: the line
+        a = chainLineA o + chainLineB - log2 x and the knee a = chainKneeA (o - chainKneeVertex)^2 + chainKneeB
+        - log2 x, with o = log2 x held at -96 dBFS from below. */
+    float chainLineA = 0.0f;
+    float chainLineB = 0.0f;
+    float chainKneeA = 0.0f;
+    float chainKneeB = 0.0f;
+    float chainKneeVertex = 0.0f;
+
     /** A curve prepared for a threshold on the level scale, a ratio and a knee value. */
     static GainCurve prepared (float threshold, float ratio, float kneeKnob) noexcept;
 
@@ -68,6 +77,10 @@ struct GainCurve
             return 1.0f;
         return compressedGain (x);
     }
+
+    /** The static gain for a serial chain (feedback, where each level waits for the gain before it): the
+        same curve as `gain` with the shortest latency, equal to it within rounding. */
+    float gainOnChain (float x) const noexcept;
 
     /** The static gains of a block of levels, identical to `gain` level by level. Runs on the widest vector
         unit the processor has. */

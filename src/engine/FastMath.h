@@ -46,6 +46,59 @@ forcedinline float log2 (float x) noexcept
     return (float)e + lnM * 1.44269504f;
 }
 
+/** Tables of the latency-short forms below, filled when the library loads. */
+struct Tables
+{
+    static constexpr int logBits = 7; // mantissa bits that index the logarithm's table
+    static constexpr int expBits = 6; // fraction bits of the exponent that index the power's table
+
+    float logCentreInverse[1 << logBits]; // 1 / c for the centre c of each mantissa interval
+    float logCentre[1 << logBits];        // log2 c
+    float powerOfFraction[1 << expBits];  // 2^(j / 64)
+};
+extern const Tables tables;
+
+/** log2 of a positive, normal, finite x, as `log2` but with a table in place of the division and most of
+    the series: about half the latency, for the serial chains where latency is the cost. */
+forcedinline float log2ByTable (float x) noexcept
+{
+    constexpr int mantissaBits = 23;
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const auto e = (int)(bits >> mantissaBits) - 127;
+    const auto j = (bits >> (mantissaBits - Tables::logBits)) & ((1u << Tables::logBits) - 1u);
+    bits = (bits & 0x007fffffu) | 0x3f800000u;
+    float m;
+    std::memcpy (&m, &bits, sizeof (m));
+
+    // m = c (1 + r) with |r| < 1/256: the series to the fourth power leaves an error below 1e-10.
+    // The series of log2(1 + r) in Estrin's form, whose terms run side by side.
+    const float r = m * tables.logCentreInverse[j] - 1.0f;
+    const float r2 = r * r;
+    const float log2M = (r * 1.44269504f + r2 * (-0.72134752f + r * 0.48089835f)) + r2 * r2 * -0.36067376f;
+    return ((float)e + tables.logCentre[j]) + log2M;
+}
+
+/** 2^a for a in [-126, 127), as `exp2` but with a table of 2^(j / 64) in place of most of the series. */
+forcedinline float exp2ByTable (float a) noexcept
+{
+    // a + 1.5 * 2^17 rounds a to the nearest 64th: its low bits count 64ths, and the rest r lies within
+    // +-1/128, where the series of 2^r to the third power leaves an error below 1e-10.
+    constexpr float roundToFraction = 196608.0f;
+    const float shifted = a + roundToFraction;
+    std::int32_t count;
+    std::memcpy (&count, &shifted, sizeof (count));
+    std::int32_t magicBits;
+    std::memcpy (&magicBits, &roundToFraction, sizeof (magicBits));
+    count -= magicBits;
+    const float r = a - (shifted - roundToFraction);
+    const float p = (1.0f + r * 0.69314718f) + (r * r) * (0.24022651f + r * 0.055504109f);
+    const auto scaleBits = (std::uint32_t) ((count >> Tables::expBits) + 127) << 23;
+    float scale;
+    std::memcpy (&scale, &scaleBits, sizeof (scale));
+    return p * (tables.powerOfFraction[count & ((1 << Tables::expBits) - 1)] * scale);
+}
+
 /** 2^a for a in [-126, 127). */
 forcedinline float exp2 (float a) noexcept
 {

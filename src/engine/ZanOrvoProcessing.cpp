@@ -780,7 +780,7 @@ void ZanOrvoAudioProcessor::peakLoop (float* const* io, int start, int length, M
                 const float applied = lane.gain;
                 const float level = detect (lane, i) * applied * gains.out (i);
                 const float staticGain =
-                    moving ? curve.gainAtThreshold (level, rampTrack.threshold[i]) : curve.gain (level);
+                    moving ? curve.gainAtThreshold (level, rampTrack.threshold[i]) : curve.gainOnChain (level);
                 lane.gain = Follower_ALG::advance (staticGain, lane.state, lane.hold, attack, release, holdLength);
                 lane.gains[i] = applied;
             }
@@ -1068,7 +1068,7 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
             // Unlike the strategy without look-ahead, the output gain does not enter the feedback level.
             const float level = lane.levels[i] * lane.gain;
             const float staticGain =
-                moving ? curve.gainAtThreshold (level, rampTrack.threshold[i]) : curve.gain (level);
+                moving ? curve.gainAtThreshold (level, rampTrack.threshold[i]) : curve.gainOnChain (level);
             next = Follower_ALG::advance (staticGain, lane.state, lane.hold, attack, release, holdLength);
         }
         else
