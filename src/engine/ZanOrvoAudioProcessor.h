@@ -218,7 +218,7 @@ public:
     float detectorBlock[2][detectorChunk]{};
     /** The static gains of those levels, then the gains applied to the chunk. */
     float gainBlock[2][detectorChunk]{};
-    /** Look-ahead: the audio leaving the delay, and the filtered detector input entering it. */
+    /** Look-ahead: the audio leaving the delay, and the filtered, gained detector input entering it. */
     float delayedBlock[2][detectorChunk]{};
     float enteringBlock[2][detectorChunk]{};
     /** Look-ahead with meters: the levels of the detector leaving the delay with the audio. */

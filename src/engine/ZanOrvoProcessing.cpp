@@ -986,47 +986,38 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
     const int ringLength = lookAheadLength;
     auto wrap = [ringLength] (int position) { return position >= ringLength ? position - ringLength : position; };
 
-    // Sample i leaves the delay at write position w + i and reads the detector at the look-ahead time the
-    // ramps left after sample i - 1 (the stored read index for the first). The chunk is never longer than
-    // the delay, so one wrap keeps every position in the ring.
-    auto readPosition = [&] (int c, int i)
+    // 1. The levels leaving the delayed detector. Sample i reads it at the look-ahead time the ramps left
+    // after sample i - 1 (the stored read index for the first). Every level of the chunk is read before the
+    // chunk writes its own detector values; the chunk is never longer than the delay, so one wrap keeps
+    // every position in the ring.
+    auto inRuns = [ringLength] (int position, int samples, auto&& run)
     {
-        if (!Ramping || i == 0)
-            return wrap ((int)readIndex[c] + i);
-        return wrap (wrap ((int)writeIndex[c] + i) + gains.delay (i - 1));
+        const int first = std::min (samples, ringLength - position);
+        run (position, 0, first);
+        run (0, first, samples - first);
     };
-
-    // 1. What leaves the delay in this chunk and what enters it: every read comes before the first write.
-    SideChainFilter::State filters[2]{ scFilter[0].load(), scFilter[Channels > 1 ? 1 : 0].load() };
     for (int c = 0; c < Channels; ++c)
     {
         const float* detector = detectorRing[c].data();
-        for (int i = 0; i < length; ++i)
-            detectorBlock[c][i] = std::abs (detector[readPosition (c, i)]);
-    }
-    for (int i = 0; i < length; ++i)
-        for (int c = 0; c < Channels; ++c)
+        float* levels = detectorBlock[c];
+        if constexpr (Ramping)
         {
-            float d = detectorInput[c][start + i];
-            if constexpr (Filtered)
-                d = filters[c].processSample (d);
-            enteringBlock[c][i] = d * gains.det (i);
+            const int write = (int)writeIndex[c];
+            for (int i = 0, read = (int)readIndex[c]; i < length; ++i)
+            {
+                levels[i] = std::abs (detector[read]);
+                read = wrap (wrap (write + i + 1) + gains.delay (i));
+            }
         }
-    for (int c = 0; c < Channels; ++c)
-    {
-        float* audio = audioRing[c].data();
-        float* detector = detectorRing[c].data();
-        const float* x = io[c] + start;
-        for (int i = 0, w = (int)writeIndex[c]; i < length; ++i, w = wrap (w + 1))
+        else
         {
-            delayedBlock[c][i] = audio[w];
-            audio[w] = x[i];
-            if constexpr (Meter)
-                leavingLevelBlock[c][i] = std::abs (detector[w]); // the detector sample that belongs to the audio
-            detector[w] = enteringBlock[c][i];
+            inRuns ((int)readIndex[c], length,
+                    [&] (int position, int from, int count)
+                    {
+                        for (int i = 0; i < count; ++i)
+                            levels[from + i] = std::abs (detector[position + i]);
+                    });
         }
-        if constexpr (Filtered)
-            scFilter[c].store (filters[c]);
     }
 
     // 2. Without feedback the static gain depends on the delayed detector alone: one vectorised block.
@@ -1039,28 +1030,57 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
                 curve.gains (detectorBlock[c], gainBlock[c], length);
         }
 
-    // 3. The ballistics and the gain plan, serial per channel, both channels in one loop. Each leaves the
-    // gain to apply to the sample leaving the delay in `gainBlock`.
+    // 3. The audio leaving the delay and the audio entering it.
+    for (int c = 0; c < Channels; ++c)
+    {
+        float* audio = audioRing[c].data();
+        const float* detector = detectorRing[c].data();
+        const float* x = io[c] + start;
+        inRuns ((int)writeIndex[c], length,
+                [&] (int position, int from, int count)
+                {
+                    std::copy (audio + position, audio + position + count, delayedBlock[c] + from);
+                    std::copy (x + from, x + from + count, audio + position);
+                    if constexpr (Meter) // the detector that belongs to the audio leaving the delay
+                        for (int i = 0; i < count; ++i)
+                            leavingLevelBlock[c][from + i] = std::abs (detector[position + i]);
+                });
+    }
+
+    // 4. Sample by sample, both channels in one loop so that the processor overlaps their serial chains: the
+    // detector input through the filter, the ballistics and the gain plan, which leaves the gain to apply
+    // to the sample leaving the delay in `gainBlock`.
     struct Lane
     {
+        SideChainFilter::State filter;
         float state;
         int hold;
         float gain;
         int write;
         int read;
         LookAheadPlanner planner;
+        const float* detectorIn;
+        float* entering;
         const float* levels;
         float* applied;
     };
     auto makeLane = [&] (int c)
     {
-        return Lane{ follower.gainState[c], follower.holdCounter[c], channelGain[c],   (int)writeIndex[c],
-                     (int)readIndex[c],     loadPlanner (c),         detectorBlock[c], gainBlock[c] };
+        return Lane{
+            scFilter[c].load(), follower.gainState[c], follower.holdCounter[c],  channelGain[c],   (int)writeIndex[c],
+            (int)readIndex[c],  loadPlanner (c),       detectorInput[c] + start, enteringBlock[c], detectorBlock[c],
+            gainBlock[c]
+        };
     };
     Lane lanes[2]{ makeLane (0), makeLane (Channels > 1 ? 1 : 0) };
 
     auto step = [&] (Lane& lane, int i)
     {
+        float d = lane.detectorIn[i];
+        if constexpr (Filtered)
+            d = lane.filter.processSample (d);
+        lane.entering[i] = d * gains.det (i);
+
         // Without feedback the planner receives this sample's gain, with feedback the previous one.
         float next = lane.gain;
         if constexpr (Feedback)
@@ -1076,19 +1096,57 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
             lane.gain = Follower_ALG::advance (lane.applied[i], lane.state, lane.hold, attack, release, holdLength);
         }
 
-        const int delay = gains.delay (i);
-        lane.planner.run (lane.gain, lane.write, lane.read, delay);
+        lane.planner.run (lane.gain, lane.write, lane.read, gains.delay (i));
         lane.applied[i] = lane.planner.aheadGain;
-
-        lane.write = wrap (lane.write + 1);
-        lane.read = Ramping ? wrap (lane.write + delay) : wrap (lane.read + 1);
         if constexpr (Feedback)
             lane.gain = next;
     };
 
-    for (int i = 0; i < length; ++i)
-        for (int c = 0; c < Channels; ++c)
-            step (lanes[c], i);
+    if constexpr (Ramping)
+    {
+        // The look-ahead time may move at every sample: the read position follows it from the next sample.
+        for (int i = 0; i < length; ++i)
+            for (int c = 0; c < Channels; ++c)
+            {
+                Lane& lane = lanes[c];
+                step (lane, i);
+                lane.write = wrap (lane.write + 1);
+                lane.read = wrap (lane.write + gains.delay (i));
+            }
+    }
+    else
+    {
+        // In runs of samples over which no ring position wraps, so that the loop does no wrapping of its own.
+        for (int i = 0; i < length;)
+        {
+            int end = length;
+            for (int c = 0; c < Channels; ++c)
+                end = std::min (end, i + ringLength - std::max (lanes[c].write, lanes[c].read));
+
+            for (; i < end; ++i)
+                for (int c = 0; c < Channels; ++c)
+                {
+                    step (lanes[c], i);
+                    ++lanes[c].write;
+                    ++lanes[c].read;
+                }
+
+            for (int c = 0; c < Channels; ++c)
+            {
+                lanes[c].write = wrap (lanes[c].write);
+                lanes[c].read = wrap (lanes[c].read);
+            }
+        }
+    }
+
+    // 5. The detector entering the delay, once every level of the chunk was read.
+    for (int c = 0; c < Channels; ++c)
+    {
+        float* detector = detectorRing[c].data();
+        inRuns ((int)writeIndex[c], length,
+                [&] (int position, int from, int count)
+                { std::copy (enteringBlock[c] + from, enteringBlock[c] + from + count, detector + position); });
+    }
 
     // 4. The output.
     for (int c = 0; c < Channels; ++c)
@@ -1119,6 +1177,8 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
         }
 
         const Lane& lane = lanes[c];
+        if constexpr (Filtered)
+            scFilter[c].store (lane.filter);
         follower.gainState[c] = lane.state;
         follower.holdCounter[c] = lane.hold;
         channelGain[c] = lane.gain;
