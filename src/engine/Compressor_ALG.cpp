@@ -57,15 +57,14 @@ struct LevelOnScale
     }
 };
 
-/** The gain 10^(4.8 z - 4.8) / x of the output level z, in octaves, for the level x of `level`, with the
-    levels outside the logarithm's domain settled: below the float range the gain is 0 (as flushed denormals
-    would be); an infinite level leaves inf / inf on a flat or rising line and 0 on a falling one; a NaN level
-    gives NaN, which the ballistics turn into unity. */
-forcedinline float settle (float x, const LevelOnScale& level, float z, float slope) noexcept
+/** The gain 2^a of the exponent a, for the level x of `level`, with the levels outside the logarithm's
+    domain settled: below the float range the gain is 0 (as flushed denormals would be); an infinite level
+    leaves inf / inf on a flat or rising line and 0 on a falling one; a NaN level gives NaN, which the
+    ballistics turn into unity. */
+forcedinline float settle (float x, float a, float slope) noexcept
 {
     using FastMath::select;
     constexpr float largest = std::numeric_limits<float>::max();
-    const float a = octavesPerScale * (z - 1.0f) - level.octaves;
     const float g =
         FastMath::exp2 (select (a < minimumOctaves, minimumOctaves, select (a > maximumOctaves, maximumOctaves, a)));
     const float inRange = select (a < minimumOctaves, 0.0f, g);
@@ -76,14 +75,18 @@ forcedinline float settle (float x, const LevelOnScale& level, float z, float sl
 
 forcedinline float GainCurve::formula (const GainCurve& c, float x) noexcept
 {
-    // Written with selects only, so that a loop over a block of levels vectorises. The knee parabola in
-    // vertex form z = Q + kneeA (y - P)^2 (the expanded form loses a thousandth of a dB to cancellation in
-    // the narrow knees of negative ratios), or the line z = slope y + offset.
+    // Written with selects only, so that a loop over a block of levels vectorises. The gain's exponent
+    // straight from the level's: a = chainLineA o + chainLineB - log2 x on the line, and the knee parabola
+    // in vertex form (the expanded form loses a thousandth of a dB to cancellation in the narrow knees of
+    // negative ratios), with o = log2 x held at -96 dBFS from below.
+    using FastMath::select;
     const LevelOnScale level (x);
-    const float v = level.y - c.kneeVertexIn;
+    const float held = select (x >= _LOWEST_DBA, level.octaves, lowestOctaves);
+    const float v = held - c.chainKneeVertex;
     const bool inKnee = (c.kneeLowLin < x) & (x < c.kneeHighLin);
-    const float z = FastMath::select (inKnee, c.kneeA * v * v + c.kneeVertexOut, c.slope * level.y + c.offset);
-    return settle (x, level, z, c.slope);
+    const float a =
+        select (inKnee, c.chainKneeA * v * v + c.chainKneeB, c.chainLineA * held + c.chainLineB) - level.octaves;
+    return settle (x, a, c.slope);
 }
 
 forcedinline float GainCurve::movedFormula (const GainCurve& c, float x, float t) noexcept
@@ -98,11 +101,13 @@ forcedinline float GainCurve::movedFormula (const GainCurve& c, float x, float t
     const float v = u - c.kneeVertexInRel;
     const bool inKnee = (c.kneeLowRel < position) & (position < c.kneeHighRel);
     const float z = t + select (inKnee, c.kneeA * v * v + c.kneeVertexOutRel, c.slope * u);
+    const float a = octavesPerScale * (z - 1.0f) - level.octaves;
     const bool belowKnee = (position <= c.kneeLowRel) & (x == x);
-    return select (belowKnee, 1.0f, settle (x, level, z, c.slope));
+    return select (belowKnee, 1.0f, settle (x, a, c.slope));
 }
 
-float GainCurve::compressedGain (float x) const noexcept
+template <float (*Log2) (float), float (*Exp2) (float)>
+forcedinline float GainCurve::compressedGain (float x) const noexcept
 {
     // The formula above with branches in place of the selects: for one level at a time they are cheaper,
     // and they take the same values, so that `gain` and `gains` agree to the bit.
@@ -113,23 +118,27 @@ float GainCurve::compressedGain (float x) const noexcept
     if (x > largest)
         return slope < 0.0f ? 0.0f : std::numeric_limits<float>::quiet_NaN();
 
-    const float octaves = FastMath::log2 (x < smallestNormal ? smallestNormal : x);
-    const float y = x >= _LOWEST_DBA ? 1.0f + scalePerOctave * octaves : 0.0f;
-    float z;
+    const float octaves = Log2 (x < smallestNormal ? smallestNormal : x);
+    const float held = x >= _LOWEST_DBA ? octaves : lowestOctaves;
+    float a;
     if (kneeLowLin < x && x < kneeHighLin)
     {
-        const float v = y - kneeVertexIn;
-        z = kneeA * v * v + kneeVertexOut;
+        const float v = held - chainKneeVertex;
+        a = chainKneeA * v * v + chainKneeB - octaves;
     }
     else
     {
-        z = slope * y + offset;
+        a = chainLineA * held + chainLineB - octaves;
     }
 
-    const float a = octavesPerScale * (z - 1.0f) - octaves;
     if (a < minimumOctaves)
         return 0.0f;
-    return FastMath::exp2 (a > maximumOctaves ? maximumOctaves : a);
+    return Exp2 (a > maximumOctaves ? maximumOctaves : a);
+}
+
+float GainCurve::compressedGain (float x) const noexcept
+{
+    return compressedGain<FastMath::log2, FastMath::exp2> (x);
 }
 
 forcedinline void GainCurve::gainsLoop (const GainCurve& curve, const float* levels, float* result, int count) noexcept
@@ -187,28 +196,9 @@ bool anyAbove (const float* values, int count, float limit) noexcept
 
 float GainCurve::gainOnChain (float x) const noexcept
 {
-    // Every rare case by a branch, which costs the chain nothing while it is predicted.
     if (isBelowKnee (x))
         return 1.0f;
-    if (!(x >= std::numeric_limits<float>::min() && x <= std::numeric_limits<float>::max()))
-        return compressedGain (x);
-
-    const float octaves = FastMath::log2ByTable (x);
-    const float onScale = x >= _LOWEST_DBA ? octaves : lowestOctaves;
-    float a;
-    if (kneeLowLin < x && x < kneeHighLin)
-    {
-        const float v = onScale - chainKneeVertex;
-        a = chainKneeA * v * v + chainKneeB - octaves;
-    }
-    else
-    {
-        a = chainLineA * onScale + chainLineB - octaves;
-    }
-
-    if (a < minimumOctaves)
-        return 0.0f;
-    return FastMath::exp2ByTable (a > maximumOctaves ? maximumOctaves : a);
+    return compressedGain<FastMath::log2ByTable, FastMath::exp2ByTable> (x);
 }
 
 void GainCurve::gains (const float* levels, float* result, int count) const noexcept

@@ -46,9 +46,9 @@ struct GainCurve
     float kneeVertexInRel = 0.0f;
     float kneeVertexOutRel = 0.0f;
 
-    /** The line and the knee as exponents of the gain in octaves, for `gainOnChain`: the line
-        a = chainLineA o + chainLineB - log2 x and the knee a = chainKneeA (o - chainKneeVertex)^2 + chainKneeB
-        - log2 x, with o = log2 x held at -96 dBFS from below. */
+    /** The line and the knee as exponents of the gain in octaves: the line a = chainLineA o + chainLineB
+        - log2 x and the knee a = chainKneeA (o - chainKneeVertex)^2 + chainKneeB - log2 x, with o = log2 x
+        held at -96 dBFS from below. */
     float chainLineA = 0.0f;
     float chainLineB = 0.0f;
     float chainKneeA = 0.0f;
@@ -107,6 +107,7 @@ private:
 
     /** The gain inside the knee and on the line. */
     float compressedGain (float x) const noexcept;
+    template <float (*Log2) (float), float (*Exp2) (float)> float compressedGain (float x) const noexcept;
 
     /** The curve above the start of the knee, without branches (see the definition). */
     static float formula (const GainCurve& curve, float x) noexcept;
