@@ -198,6 +198,20 @@ float GainCurve::gainOnChain (float x) const noexcept
 {
     if (isBelowKnee (x))
         return 1.0f;
+
+    // On the line the gain's exponent is linear in the level's logarithm: the whole part of the logarithm
+    // takes the line's slope and offset, and finds the power's table, while the logarithm's short series
+    // is still running, so that only the two series stay on the chain. Levels near the ends of the float
+    // range, and those in the knee, take the general way.
+    constexpr float largestWhole = 120.0f;
+    if (x >= _LOWEST_DBA && x <= std::numeric_limits<float>::max() && !(kneeLowLin < x && x < kneeHighLin))
+    {
+        const auto octaves = FastMath::log2ByTableParts (x);
+        const float lineSlope = chainLineA - 1.0f;
+        const float whole = lineSlope * octaves.whole + chainLineB;
+        if (whole > -largestWhole && whole < largestWhole)
+            return FastMath::exp2ByTable (whole, lineSlope * octaves.small);
+    }
     return compressedGain<FastMath::log2ByTable, FastMath::exp2ByTable> (x);
 }
 

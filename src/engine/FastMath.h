@@ -58,9 +58,17 @@ struct Tables
 };
 extern const Tables tables;
 
-/** log2 of a positive, normal, finite x, as `log2` but with a table in place of the division and most of
-    the series: about half the latency, for the serial chains where latency is the cost. */
-forcedinline float log2ByTable (float x) noexcept
+/** log2 x in two parts, `whole + small`: the table's part, ready as soon as the table is read, and the
+    short series, |small| < 0.006. A chain that goes on from the logarithm linearly can carry the whole part
+    alongside the series instead of behind it. */
+struct Log2Parts
+{
+    float whole;
+    float small;
+};
+
+/** log2 of a positive, normal, finite x in its two parts; `log2ByTable` adds them up. */
+forcedinline Log2Parts log2ByTableParts (float x) noexcept
 {
     constexpr int mantissaBits = 23;
     std::uint32_t bits;
@@ -71,32 +79,51 @@ forcedinline float log2ByTable (float x) noexcept
     float m;
     std::memcpy (&m, &bits, sizeof (m));
 
-    // m = c (1 + r) with |r| < 1/256: the series to the fourth power leaves an error below 1e-10.
-    // The series of log2(1 + r) in Estrin's form, whose terms run side by side.
+    // m = c (1 + r) with |r| < 1/256: the series of log2(1 + r) to the fourth power leaves an error below
+    // 1e-10. In Estrin's form, whose terms run side by side.
     const float r = m * tables.logCentreInverse[j] - 1.0f;
     const float r2 = r * r;
-    const float log2M = (r * 1.44269504f + r2 * (-0.72134752f + r * 0.48089835f)) + r2 * r2 * -0.36067376f;
-    return ((float)e + tables.logCentre[j]) + log2M;
+    const float small = (r * 1.44269504f + r2 * (-0.72134752f + r * 0.48089835f)) + r2 * r2 * -0.36067376f;
+    return { (float)e + tables.logCentre[j], small };
 }
 
-/** 2^a for a in [-126, 127), as `exp2` but with a table of 2^(j / 64) in place of most of the series. */
-forcedinline float exp2ByTable (float a) noexcept
+/** log2 of a positive, normal, finite x, as `log2` but with a table in place of the division and most of
+    the series: about half the latency, for the serial chains where latency is the cost. */
+forcedinline float log2ByTable (float x) noexcept
 {
-    // a + 1.5 * 2^17 rounds a to the nearest 64th: its low bits count 64ths, and the rest r lies within
-    // +-1/128, where the series of 2^r to the third power leaves an error below 1e-10.
+    const auto parts = log2ByTableParts (x);
+    return parts.whole + parts.small;
+}
+
+/** 2^(whole + small) for a sum in [-126, 127) and |small| < 0.07, as `exp2` but with a table of 2^(j / 64)
+    in place of most of the series. The table is found from the whole part alone, so that it is ready
+    before the small part arrives. */
+forcedinline float exp2ByTable (float whole, float small) noexcept
+{
+    // whole + 1.5 * 2^17 rounds it to the nearest 64th: the low bits count 64ths, and the rest r, with the
+    // small part, lies within +-0.08, where the series of 2^r to the fourth power leaves an error below 1e-9.
     constexpr float roundToFraction = 196608.0f;
-    const float shifted = a + roundToFraction;
+    const float shifted = whole + roundToFraction;
     std::int32_t count;
     std::memcpy (&count, &shifted, sizeof (count));
     std::int32_t magicBits;
     std::memcpy (&magicBits, &roundToFraction, sizeof (magicBits));
     count -= magicBits;
-    const float r = a - (shifted - roundToFraction);
-    const float p = (1.0f + r * 0.69314718f) + (r * r) * (0.24022651f + r * 0.055504109f);
     const auto scaleBits = (std::uint32_t) ((count >> Tables::expBits) + 127) << 23;
     float scale;
     std::memcpy (&scale, &scaleBits, sizeof (scale));
-    return p * (tables.powerOfFraction[count & ((1 << Tables::expBits) - 1)] * scale);
+    const float power = tables.powerOfFraction[count & ((1 << Tables::expBits) - 1)] * scale;
+
+    const float r = (whole - (shifted - roundToFraction)) + small;
+    const float r2 = r * r;
+    const float p = ((1.0f + r * 0.69314718f) + r2 * (0.24022651f + r * 0.055504109f)) + r2 * r2 * 0.0096181291f;
+    return p * power;
+}
+
+/** 2^a for a in [-126, 127), with the latency of `exp2ByTable`. */
+forcedinline float exp2ByTable (float a) noexcept
+{
+    return exp2ByTable (a, 0.0f);
 }
 
 /** 2^a for a in [-126, 127). */

@@ -59,6 +59,17 @@ double decibels (double gain)
 }
 
 constexpr double curveToleranceDb = 0.001;
+
+/** The gains of the levels, one call of a per-level evaluation each. */
+template <float (GainCurve::*gainOf) (float) const noexcept>
+std::vector<float> levelByLevel (const GainCurve& curve, const GainCurve&, const std::vector<float>& levels,
+                                 VectorUnit::Unit)
+{
+    std::vector<float> gains;
+    for (float x : levels)
+        gains.push_back ((curve.*gainOf) (x));
+    return gains;
+}
 } // namespace
 
 TEST (DspGainComputer, StaticGainFollowsTheCurveOverAGridOfLevelsThresholdsRatiosAndKnees)
@@ -82,24 +93,8 @@ TEST (DspGainComputer, StaticGainFollowsTheCurveOverAGridOfLevelsThresholdsRatio
         bool perUnit;
     };
     const Path paths[] = {
-        { "gain",
-          [] (const GainCurve& c, const GainCurve&, const std::vector<float>& x, VectorUnit::Unit)
-          {
-              std::vector<float> g;
-              for (float v : x)
-                  g.push_back (c.gain (v));
-              return g;
-          },
-          false },
-        { "gainOnChain",
-          [] (const GainCurve& c, const GainCurve&, const std::vector<float>& x, VectorUnit::Unit)
-          {
-              std::vector<float> g;
-              for (float v : x)
-                  g.push_back (c.gainOnChain (v));
-              return g;
-          },
-          false },
+        { "gain", levelByLevel<&GainCurve::gain>, false },
+        { "gainOnChain", levelByLevel<&GainCurve::gainOnChain>, false },
         { "gains",
           [] (const GainCurve& c, const GainCurve&, const std::vector<float>& x, VectorUnit::Unit unit)
           {
