@@ -14,7 +14,7 @@ enum class Unit
 {
     portable, // the build's baseline: SSE2 on x86-64, NEON on ARM
     avx2,
-    avx512 // AVX-512 instructions on 256-bit vectors, which keep the clock up on every processor that has them
+    avx512
 };
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
