@@ -56,16 +56,17 @@ constexpr float sideChainHeight = 20.0f, auditionHeight = 34.0f;
 
 // Master knob, from the right edge.
 constexpr float meterColumnFromRight = 188.0f;
-constexpr float masterOffset = 118.0f + 5.0f, masterTop = 378.0f, masterSize = 20.0f;
-constexpr float masterLabelFromRight = 65.0f + 15.0f, masterLabelTop = 403.0f;
+constexpr float grColumnOffset = 118.0f, masterInset = 5.0f, masterTop = 378.0f, masterSize = 20.0f;
+constexpr float masterLabelFromRight = 65.0f, masterLabelInset = 15.0f, masterLabelTop = 403.0f;
 
 // Top strip: name, logos, on/off button, resize corner.
-constexpr float makerLogoFromRight = 81.0f + 17.5f, makerLogoTop = 15.0f, makerLogoWidth = 87.0f,
+constexpr float makerLogoFromRight = 81.0f, makerLogoInset = 17.5f, makerLogoTop = 15.0f, makerLogoWidth = 87.0f,
                 makerLogoHeight = 25.0f;
-constexpr float nameLeft = 41.0f + 25.0f, nameWidth = 80.0f, nameHeight = 36.0f;
-constexpr float stripTop = 50.0f - 39.0f; // the name and the on/off button
-constexpr float editionLeft = 112.0f + 25.0f, editionTop = 18.5f, editionWidth = 38.3f, editionHeight = 20.1f;
-constexpr float bypassLeft = 25.0f, bypassSize = 36.0f;
+constexpr float stripLeft = 25.0f;                     // the on/off button; name and logo follow it
+constexpr float stripBase = 50.0f, stripRaise = 39.0f; // the name and the button hang from the base
+constexpr float nameOffset = 41.0f, nameWidth = 80.0f, nameHeight = 36.0f;
+constexpr float editionOffset = 112.0f, editionTop = 18.5f, editionWidth = 38.3f, editionHeight = 20.1f;
+constexpr float bypassSize = 36.0f;
 constexpr float cornerSide = 15.0f;
 
 juce::Font designFont (float height)
@@ -170,7 +171,8 @@ void ZanOrvoAudioProcessorEditor::setAllBounds (float const& width, float const&
     const auto fader = juce::Slider::LinearVertical;
     const auto radius = cornerRadius * s;
 
-    makerLogo.setLogoBounds (W - makerLogoFromRight * s, makerLogoTop * s, makerLogoWidth * s, makerLogoHeight * s, s);
+    makerLogo.setLogoBounds (W - makerLogoFromRight * s - makerLogoInset * s, makerLogoTop * s, makerLogoWidth * s,
+                             makerLogoHeight * s, s);
 
     const auto faderX = truncated (faderLeft * s);
     const auto faderY = truncated (faderMargin * s) + faderDrop * s;
@@ -221,18 +223,19 @@ void ZanOrvoAudioProcessorEditor::setAllBounds (float const& width, float const&
     buildKnob (g.dryWetSlider, rightColumn, bottomRow, knobW);
 
     const auto meterLeft = W - meterColumnFromRight * s;
-    g.masterSlider.setSliderBounds (meterLeft + masterOffset * s, masterTop * s, masterSize * s, masterSize * s,
-                                    *pluginSizeRef);
-    place (g.masterSlider.descLabel, W - masterLabelFromRight * s, masterLabelTop * s, valueLabelWidth * s,
-           titleHeight * s);
+    g.masterSlider.setSliderBounds (meterLeft + grColumnOffset * s + masterInset * s, masterTop * s, masterSize * s,
+                                    masterSize * s, *pluginSizeRef);
+    const auto masterLabelX = W - masterLabelFromRight * s - masterLabelInset * s;
+    place (g.masterSlider.descLabel, masterLabelX, masterLabelTop * s, valueLabelWidth * s, titleHeight * s);
     g.masterSlider.valueEditLabel.setFont (designFont (labelFontSize * s));
-    place (g.masterSlider.valueEditLabel, W - masterLabelFromRight * s, masterLabelTop * s, valueLabelWidth * s,
-           valueLabelHeight * s);
+    place (g.masterSlider.valueEditLabel, masterLabelX, masterLabelTop * s, valueLabelWidth * s, valueLabelHeight * s);
 
+    const auto stripY = stripBase * s - stripRaise * s;
     nameLabel.setFont (designFont (nameFontSize * s).withExtraKerningFactor (nameKerning));
-    place (nameLabel, nameLeft * s, stripTop * s, nameWidth * s, nameHeight * s);
-    editionLogo.setLogoBounds (editionLeft * s, editionTop * s, editionWidth * s, editionHeight * s, s);
-    buildToggleButton (g.bypassButton, bypassLeft * s, stripTop * s, bypassSize * s, bypassSize * s);
+    place (nameLabel, nameOffset * s + stripLeft * s, stripY, nameWidth * s, nameHeight * s);
+    editionLogo.setLogoBounds (editionOffset * s + stripLeft * s, editionTop * s, editionWidth * s, editionHeight * s,
+                               s);
+    buildToggleButton (g.bypassButton, stripLeft * s, stripY, bypassSize * s, bypassSize * s);
 
     resizeCorner.setCornerBounds (width - cornerSide * s, height - cornerSide * s, cornerSide * s);
 }
