@@ -3,6 +3,7 @@
 // and the audio thread processing blocks. Built with ThreadSanitizer in CI; in a plain build it still
 // catches crashes and non-finite output.
 
+#include "editor/ZanOrvoAudioProcessorEditor.h"
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "support/FreshHome.h"
 
@@ -135,4 +136,74 @@ TEST_F (ConcurrentUse, AutomationStateRestoresAndProcessingRunTogether)
     EXPECT_GT (blocks.load(), 10);
     EXPECT_GT (automationRounds.load(), 10);
     EXPECT_EQ (nonFiniteBlocks.load(), 0);
+}
+
+TEST_F (ConcurrentUse, EditorsOpenAndCloseWhileAudioRendersAndStatesAreRestored)
+{
+    ZanOrvoAudioProcessor processor;
+    const juce::MemoryBlock states[] = { stateWith (processor, true, false, false),
+                                         stateWith (processor, false, true, true) };
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    std::atomic<bool> stop{ false };
+    std::atomic<int> blocks{ 0 }, restores{ 0 };
+
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (4, blockSize);
+            juce::MidiBuffer midi;
+            juce::Random random (3);
+            while (!stop.load())
+            {
+                for (int ch = 0; ch < 4; ++ch)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample (ch, i, random.nextFloat() * 1.6f - 0.8f);
+                processor.processBlock (buffer, midi);
+                blocks++;
+            }
+        });
+
+    // A host restoring a session from a worker thread while its window comes and goes.
+    std::thread restorer (
+        [&]
+        {
+            for (int round = 0; !stop.load(); ++round)
+            {
+                const auto& state = states[round % 2];
+                processor.setStateInformation (state.getData(), (int)state.getSize());
+                restores++;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+
+    juce::Random random (4);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)runMilliseconds;
+    int editors = 0;
+    while (juce::Time::getMillisecondCounter() < end || editors < 3)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        ASSERT_NE (dynamic_cast<ZanOrvoAudioProcessorEditor*> (editor.get()), nullptr);
+        EXPECT_TRUE (processor.editorOpen.load());
+        const int height = 315 + random.nextInt (528);
+        editor->setSize (height * 710 / 421, height);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        EXPECT_FALSE (processor.editorOpen.load());
+        ++editors;
+        // Recalls that finished after the window closed still deliver their refresh: nothing may reach it.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    stop = true;
+    audio.join();
+    restorer.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_GT (blocks.load(), 10);
+    EXPECT_GT (restores.load(), 10);
+    EXPECT_EQ (processor.aheOnOff.control, nullptr);
+    EXPECT_EQ (processor.fZoom.control, nullptr);
 }
