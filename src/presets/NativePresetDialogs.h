@@ -5,10 +5,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
-/** The preset dialogs as the framework's asynchronous message boxes and native file choosers, placed
-    over a parent component. An answer that arrives after the parent has gone is dropped; destroying
-    this object closes an open file chooser. */
+/** The preset dialogs as the framework's message boxes and native file choosers, shown without modal loops
+    over a parent component. This object owns every dialog it opens: destroying it closes them all, so
+    nothing outlives the editor (or the plug-in's code) that opened it, and an answer that arrives after
+    the parent has gone is dropped. */
 class NativePresetDialogs : public PresetDialogs
 {
 public:
@@ -22,8 +24,13 @@ public:
     void reportError (const juce::String& title, const juce::String& message) override;
 
 private:
+    void showBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                  bool withCancel, std::function<void (bool ok)> done);
+
     juce::Component::SafePointer<juce::Component> parent;
     std::unique_ptr<juce::FileChooser> chooser;
+    std::vector<std::unique_ptr<juce::AlertWindow>> boxes;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (NativePresetDialogs)
     JUCE_DECLARE_NON_COPYABLE (NativePresetDialogs)
 };

@@ -147,3 +147,8 @@ static constexpr float ZOOM_LABEL_STEP_COARSE = 6.0f;
 static constexpr float ZOOM_LABEL_STEP_MEDIUM = 3.0f;
 static constexpr float ZOOM_LABEL_STEP_SMALL = 2.0f;
 static constexpr float ZOOM_LABEL_STEP_FINE = 1.0f;
+
+// The preset strip at scale 1: the previous tab, the preset box and the next tab side by side, all as high
+// as a tab is wide; the strip is 2 tabs plus the box wide.
+static constexpr float PRESET_TAB_WIDTH = 20.0f;
+static constexpr float PRESET_BOX_WIDTH = 160.0f;

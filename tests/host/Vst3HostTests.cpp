@@ -2,6 +2,7 @@
 // Only the *WithDisplay* tests open the editor, in a real window under a virtual X server.
 
 #include "support/FreshHome.h"
+#include "support/MessageLoop.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -41,7 +42,7 @@ template <typename Condition> bool waitFor (Condition&& condition, int timeoutMs
         if (juce::Time::getMillisecondCounter() > end)
             return false;
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        runMessageLoopFor (5);
     }
 
     return true;
@@ -455,7 +456,7 @@ TEST_F (HostedPlugin, LatencyIsTheLookAheadDelayWhateverTheLookAheadTime)
 
             // Switched on a second time: nothing new for the host.
             restoreWith (*plugin, { { "AHE_ON_OFF_ID", "1" } });
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            runMessageLoopFor (50);
 
             restoreWith (*plugin, { { "AHE_ON_OFF_ID", "0" } });
             EXPECT_TRUE (waitFor ([&] { return plugin->getLatencySamples() == 0; })) << where;
@@ -641,7 +642,7 @@ TEST_F (HostedPlugin, InstancesRunSideBySideWithTheirOwnSettings)
     restoreWith (*plugins[1], { { "AHE_ON_OFF_ID", "1" } });
     setParameter (*plugins[2], "04. Ratio", "0");
     ASSERT_TRUE (waitFor ([&] { return plugins[1]->getLatencySamples() == 1920; }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    runMessageLoopFor (50);
     EXPECT_EQ (plugins[0]->getLatencySamples(), 0);
     EXPECT_EQ (plugins[2]->getLatencySamples(), 0);
 

@@ -6,6 +6,7 @@
 #include "editor/ZanOrvoAudioProcessorEditor.h"
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "support/FreshHome.h"
+#include "support/MessageLoop.h"
 
 #include <atomic>
 #include <cmath>
@@ -126,7 +127,7 @@ TEST_F (ConcurrentUse, AutomationStateRestoresAndProcessingRunTogether)
             break;
         }
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        runMessageLoopFor (1);
     }
 
     stop = true;

@@ -1,0 +1,463 @@
+#include "controls/PresetNAV_Button.h"
+#include "controls/PresetSelector_LAF.h"
+#include "editor/MyComboBox.h"
+#include "editor/PresetComboBox.h"
+#include "engine/ZanOrvoAudioProcessor.h"
+#include "presets/Preferences.h"
+#include "presets/ScriptedPresetDialogs.h"
+#include "presets/ScriptedTrash.h"
+#include "support/ComponentTestKit.h"
+#include "support/FreshHome.h"
+#include "support/MessageLoop.h"
+#include "support/ProcessorControl.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+
+namespace
+{
+juce::File factoryPreset (const char* relativePath)
+{
+    return juce::File (getDefaultPresetFolderPath()).getChildFile (relativePath);
+}
+
+/** A preset strip on a processor that has just written the factory presets, with scripted dialogs and trash. */
+class PresetStrip : public FreshHome
+{
+protected:
+    void SetUp() override
+    {
+        FreshHome::SetUp();
+        processor = std::make_unique<ZanOrvoAudioProcessor>();
+    }
+
+    void TearDown() override
+    {
+        browser.reset();
+        processor.reset();
+        FreshHome::TearDown();
+    }
+
+    /** Makes the strip from the processor's bookkeeping as it is now, at the design size. */
+    PresetComboBox& makeBrowser()
+    {
+        browser = std::make_unique<PresetComboBox> (*processor, dialogs, trash);
+        browser->setBrowserBounds (0.0f, 0.0f, 200.0f, 20.0f, 1.0f);
+        browser->setVisible (true);
+        return *browser;
+    }
+
+    MyComboBox& box() const { return dynamic_cast<MyComboBox&> (*browser->findChildWithID ("comboBox")); }
+    PresetBrowserModel& model() const { return box().getModel(); }
+    juce::String shownText() const { return box().getText(); }
+    int idOf (const juce::File& file) const { return model().getMenu().findId (file); }
+    float threshold() const { return processor->valueTreeState.getRawParameterValue (THRESHOLD_ID)->load(); }
+
+    /** Clicks a tab where the user would, through the strip's hit testing. */
+    void click (const juce::String& tabId)
+    {
+        auto* tab = browser->findChildWithID (tabId);
+        ASSERT_NE (tab, nullptr) << tabId;
+        EXPECT_EQ (clickAt (*browser, tab->getBounds().getCentre()), tab) << tabId;
+    }
+
+    /** An edit that moves a value away from the loaded preset, reported as the editor reports it. */
+    void edit (float newThreshold)
+    {
+        setPlain (*processor, THRESHOLD_ID, newThreshold);
+        processor->presetValuesRecalled.store (false);
+        processor->presetModified.store (true);
+        processor->isAllPresetValues.store (false);
+        browser->setComboBoxWithStar();
+        processor->presetModified.store (false);
+    }
+
+    std::unique_ptr<ZanOrvoAudioProcessor> processor;
+    ScriptedPresetDialogs dialogs;
+    ScriptedTrash trash;
+    std::unique_ptr<PresetComboBox> browser;
+};
+} // namespace
+
+TEST_F (PresetStrip, BuildsItsChildrenAndShowsTheBookkeepingWithoutLoading)
+{
+    const auto bigMom = factoryPreset ("Drums/Kick/Big Mom.zpx");
+    processor->indexOfChosenPreset.store (40); // stale: the file names the preset
+    processor->setPresetFile (bigMom);
+    processor->isAllPresetValues.store (false);
+    setPlain (*processor, THRESHOLD_ID, -40.0f);
+
+    makeBrowser();
+
+    ASSERT_EQ (browser->getNumChildComponents(), 3);
+    EXPECT_EQ (browser->getChildComponent (0)->getComponentID(), "previousButton");
+    EXPECT_EQ (browser->getChildComponent (1)->getComponentID(), "comboBox");
+    EXPECT_EQ (browser->getChildComponent (2)->getComponentID(), "nextButton");
+    EXPECT_NE (dynamic_cast<PresetSelector_LAF*> (&box().getLookAndFeel()), nullptr);
+    EXPECT_FALSE (box().getWantsKeyboardFocus()) << "keys would select entries without loading them";
+
+    EXPECT_EQ (shownText(), "*Big Mom");
+    EXPECT_EQ (processor->indexOfChosenPreset.load(), idOf (bigMom));
+    EXPECT_FLOAT_EQ (threshold(), -40.0f) << "nothing is loaded";
+}
+
+TEST_F (PresetStrip, TabsStepThroughTheEntriesWrappingThroughDefaultAndLoad)
+{
+    const auto bigMom = factoryPreset ("Drums/Kick/Big Mom.zpx");
+    const auto walec = factoryPreset ("Yub/Walec.zpx");
+    const auto gentleBass = factoryPreset ("Bass/Gentle bass.zpx");
+    constexpr float unchecked = std::numeric_limits<float>::quiet_NaN();
+    const auto opened = home.getChildFile ("Elsewhere/Big Mom.zpx");
+    ASSERT_TRUE (opened.getParentDirectory().createDirectory());
+    ASSERT_TRUE (bigMom.copyFileTo (opened));
+
+    const struct
+    {
+        const char* what;
+        int index;
+        bool outside;
+        juce::File file;
+        const char* tab;
+        const char* text;
+        juce::File loaded;
+        float threshold;
+    } cases[] = {
+        { "Default, next", 1, false, {}, "nextButton", "Gentle bass", gentleBass, unchecked },
+        { "Default, previous", 1, false, {}, "previousButton", "Walec", walec, unchecked },
+        { "last preset, next", 54, false, walec, "nextButton", "Default", {}, -6.0f },
+        { "into a sub-folder", 6, false, factoryPreset ("Bass/Sit down.zpx"), "nextButton", "Big Mom", bigMom, -18.0f },
+        { "nothing shown, previous", 0, false, {}, "previousButton", "Walec", walec, unchecked },
+        // Shown by its name only: the menu's "Big Mom" is not selected, so "next" starts from nothing.
+        { "a file opened from elsewhere named like an entry", 0, true, opened, "nextButton", "Default", {}, -6.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor->indexOfChosenPreset.store (c.index);
+        processor->setIsPresetOutOfChooser (c.outside);
+        processor->setPresetFile (c.file);
+        setPlain (*processor, THRESHOLD_ID, -40.0f);
+        makeBrowser();
+
+        click (c.tab);
+
+        EXPECT_EQ (shownText(), c.text) << c.what;
+        EXPECT_EQ (processor->getPresetFile(), c.loaded) << c.what;
+        EXPECT_FALSE (processor->getIsPresetOutOfChooser()) << c.what;
+        if (!std::isnan (c.threshold))
+        {
+            EXPECT_FLOAT_EQ (threshold(), c.threshold) << c.what;
+        }
+    }
+}
+
+TEST_F (PresetStrip, TheMarkShowsOnceAfterAnEditAndTheNextLoadClearsIt)
+{
+    makeBrowser();
+    model().loadEntry (idOf (factoryPreset ("Drums/Kick/Big Mom.zpx")));
+    EXPECT_EQ (shownText(), "Big Mom");
+
+    edit (-30.0f);
+    EXPECT_EQ (shownText(), "*Big Mom");
+    edit (-31.0f);
+    EXPECT_EQ (shownText(), "*Big Mom");
+
+    click ("nextButton");
+    click ("previousButton");
+    EXPECT_EQ (shownText(), "Big Mom");
+    EXPECT_FLOAT_EQ (threshold(), -18.0f);
+}
+
+TEST_F (PresetStrip, TabsWaitWhileAnActionWaitsForItsDialog)
+{
+    makeBrowser();
+    model().saveAs();
+    ASSERT_EQ (dialogs.waiting.size(), 1u);
+
+    click ("nextButton");
+    EXPECT_EQ (shownText(), "Default");
+    EXPECT_EQ (processor->indexOfChosenPreset.load(), 1);
+
+    dialogs.waiting.front().answerChooser ({}); // cancelled
+    click ("nextButton");
+    EXPECT_EQ (shownText(), "Gentle bass");
+}
+
+TEST_F (PresetStrip, AnAnswerAfterTheBrowserHasGoneChangesNothing)
+{
+    const auto bigMom = factoryPreset ("Drums/Kick/Big Mom.zpx");
+    const auto target = home.getChildFile ("Saved.zpx");
+
+    makeBrowser();
+    model().loadEntry (idOf (bigMom));
+    model().deleteCurrent();
+    ASSERT_EQ (dialogs.waiting.size(), 1u);
+    browser.reset();
+    dialogs.waiting.front().answerBox (true);
+    EXPECT_TRUE (bigMom.existsAsFile());
+    EXPECT_TRUE (trash.trashed.isEmpty());
+
+    dialogs.waiting.clear();
+    makeBrowser();
+    model().saveAs();
+    ASSERT_EQ (dialogs.waiting.size(), 1u);
+    browser.reset();
+    dialogs.waiting.front().answerChooser (target);
+    EXPECT_FALSE (target.exists());
+    EXPECT_TRUE (dialogs.errors.isEmpty());
+}
+
+TEST_F (PresetStrip, LayoutFollowsTheEditorScale)
+{
+    makeBrowser();
+    auto& previous = dynamic_cast<PresetNAV_Button&> (*browser->findChildWithID ("previousButton"));
+    auto& next = dynamic_cast<PresetNAV_Button&> (*browser->findChildWithID ("nextButton"));
+    auto* text = dynamic_cast<juce::Label*> (box().getChildComponent (0));
+    ASSERT_NE (text, nullptr);
+
+    // Applied in this order: 1.004 keeps the truncated bounds of 1.001 but not its font.
+    const struct
+    {
+        float scale;
+        juce::Rectangle<int> strip, previous, box, next;
+        float fontHeight;
+    } rows[] = {
+        { 1.0f, { 255, 16, 200, 20 }, { 0, 0, 20, 20 }, { 20, 0, 160, 20 }, { 180, 0, 20, 20 }, 14.0f },
+        { 2.0f, { 510, 32, 400, 40 }, { 0, 0, 40, 40 }, { 40, 0, 320, 40 }, { 360, 0, 40, 40 }, 28.0f },
+        { 1.001f, { 255, 16, 200, 20 }, { 0, 0, 21, 20 }, { 20, 0, 161, 20 }, { 180, 0, 20, 20 }, 14.014f },
+        { 1.004f, { 256, 16, 200, 20 }, { 0, 0, 21, 20 }, { 20, 0, 161, 20 }, { 180, 0, 20, 20 }, 14.056f },
+        { 0.75f, { 191, 12, 150, 15 }, { 0, 0, 15, 15 }, { 15, 0, 120, 15 }, { 135, 0, 15, 15 }, 10.5f },
+    };
+
+    for (const auto& r : rows)
+    {
+        const auto s = r.scale;
+        browser->setBrowserBounds ((710.0f * s - 200.0f * s) / 2.0f, 16.0f * s, 200.0f * s, 20.0f * s, s);
+        EXPECT_EQ (browser->getBounds(), r.strip) << s;
+        EXPECT_EQ (previous.getBounds(), r.previous) << s;
+        EXPECT_EQ (box().getBounds(), r.box) << s;
+        EXPECT_EQ (next.getBounds(), r.next) << s;
+        EXPECT_FLOAT_EQ (previous.navScale, s);
+        EXPECT_FLOAT_EQ (next.navScale, s);
+        EXPECT_NEAR (text->getFont().getHeight(), r.fontHeight, 1.0e-3f) << s;
+    }
+
+    browser->setBrowserBounds (0.0f, 0.0f, 200.0f, 20.0f, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (browser->getBounds(), rows[4].strip) << "a scale that is not a number is ignored";
+}
+
+// The popup menu and the message boxes need a display; ctest runs these under Xvfb.
+namespace
+{
+/** An editor with nothing of its own, on the desktop, to hold the strip as the plug-in's editor does. */
+struct BareEditor : juce::AudioProcessorEditor
+{
+    explicit BareEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (710, 421); }
+};
+
+class PresetStripWithDisplay : public PresetStrip
+{
+protected:
+    void SetUp() override
+    {
+        PresetStrip::SetUp();
+
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "needs a display; ctest runs it under Xvfb";
+
+        editor = std::make_unique<BareEditor> (*processor);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        // A menu closes itself once the program loses the keyboard focus, as it does when the user switches
+        // to another application; with no window manager the focus goes only where it is sent.
+        editor->getPeer()->grabFocus();
+    }
+
+    void TearDown() override
+    {
+        browser.reset();
+        editor.reset();
+        runMessageLoopFor (20);
+        PresetStrip::TearDown();
+    }
+
+    PresetComboBox& place (PresetComboBox& strip)
+    {
+        editor->addAndMakeVisible (strip);
+        strip.setBrowserBounds (255.0f, 16.0f, 200.0f, 20.0f, 1.0f);
+        return strip;
+    }
+
+    /** The open menu windows inside the editor, the root menu first. */
+    juce::Array<juce::Component*> openMenus() const
+    {
+        juce::Array<juce::Component*> menus;
+        for (auto* child : editor->getChildren())
+            if (auto* handler = child->getAccessibilityHandler();
+                handler != nullptr && handler->getRole() == juce::AccessibilityRole::popupMenu && child->isShowing())
+                menus.add (child);
+        return menus;
+    }
+
+    /** An item of an open menu, found by its text as a screen reader finds it. */
+    juce::AccessibilityHandler* menuItem (const juce::String& text) const
+    {
+        for (auto* menu : openMenus())
+            for (auto* item : menu->getChildren())
+                if (auto* handler = item->getAccessibilityHandler();
+                    handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem &&
+                    handler->getTitle() == text)
+                    return handler;
+        return nullptr;
+    }
+
+    /** Chooses the item at the end of a path of submenus, as a screen reader or a click does. */
+    void pick (std::initializer_list<const char*> path)
+    {
+        for (const auto* text : path)
+        {
+            auto* item = menuItem (text);
+            ASSERT_NE (item, nullptr) << text;
+            ASSERT_TRUE (item->getActions().invoke (juce::AccessibilityActionType::press)) << text;
+        }
+        runMessageLoopFor (20);
+    }
+
+    /** Presses and releases the drop-down as a user does; the framework opens the menu on its next message. */
+    void clickBox()
+    {
+        const auto centre = box().getLocalBounds().getCentre().toFloat();
+        box().mouseDown (mouseEventAt (box(), centre));
+        box().mouseUp (mouseEventAt (box(), centre));
+        runMessageLoopFor (20);
+    }
+
+    std::unique_ptr<BareEditor> editor;
+};
+} // namespace
+
+TEST_F (PresetStripWithDisplay, MenuListsTheFactoryTreeAndEveryPickLoads)
+{
+    place (makeBrowser());
+    clickBox();
+    ASSERT_EQ (openMenus().size(), 1);
+
+    juce::StringArray titles;
+    for (auto* item : openMenus()[0]->getChildren())
+        if (auto* handler = item->getAccessibilityHandler();
+            handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+            titles.add (handler->getTitle());
+    EXPECT_EQ (titles,
+               juce::StringArray ({ "Bass", "Drums", "Guitar", "MixBus", "Vocal", "Yub", "Default", "Options" }));
+    ASSERT_NE (menuItem ("Default"), nullptr);
+    EXPECT_TRUE (menuItem ("Default")->getCurrentState().isChecked());
+
+    ASSERT_NO_FATAL_FAILURE (pick ({ "Drums", "Kick", "Big Mom" }));
+    EXPECT_EQ (shownText(), "Big Mom");
+    EXPECT_FLOAT_EQ (threshold(), -18.0f);
+    EXPECT_TRUE (openMenus().isEmpty());
+
+    edit (-30.0f);
+    clickBox();
+    ASSERT_NO_FATAL_FAILURE (pick ({ "Drums", "Kick" }));
+    ASSERT_NE (menuItem ("Big Mom"), nullptr);
+    ASSERT_NE (menuItem ("Resonate"), nullptr);
+    EXPECT_TRUE (menuItem ("Big Mom")->getCurrentState().isChecked());
+    EXPECT_FALSE (menuItem ("Resonate")->getCurrentState().isChecked());
+    ASSERT_NO_FATAL_FAILURE (pick ({ "Big Mom" }));
+    EXPECT_EQ (shownText(), "Big Mom") << "the entry already shown loads again";
+    EXPECT_FLOAT_EQ (threshold(), -18.0f);
+}
+
+TEST_F (PresetStripWithDisplay, DismissedMenuOrOptionsPickKeepsTextAndMark)
+{
+    place (makeBrowser());
+    model().loadEntry (idOf (factoryPreset ("Drums/Kick/Big Mom.zpx")));
+    edit (-30.0f);
+
+    clickBox();
+    ASSERT_EQ (openMenus().size(), 1);
+    juce::PopupMenu::dismissAllActiveMenus();
+    runMessageLoopFor (20);
+    EXPECT_EQ (shownText(), "*Big Mom");
+    EXPECT_FLOAT_EQ (threshold(), -30.0f);
+
+    clickBox();
+    ASSERT_EQ (openMenus().size(), 1) << "a dismissed menu opens again";
+    ASSERT_NO_FATAL_FAILURE (pick ({ "Options", "Save as..." }));
+    EXPECT_EQ (shownText(), "*Big Mom");
+    ASSERT_EQ (dialogs.waiting.size(), 1u);
+    EXPECT_EQ (dialogs.waiting.front().title, "Save as...");
+
+    clickBox();
+    EXPECT_TRUE (openMenus().isEmpty()) << "no menu while a dialog waits";
+    dialogs.waiting.front().answerChooser ({});
+    dialogs.waiting.clear();
+    clickBox();
+    EXPECT_EQ (openMenus().size(), 1);
+}
+
+TEST_F (PresetStripWithDisplay, DestroyedWithItsMenuOpenLeavesNothingBehind)
+{
+    place (makeBrowser());
+    box().showPopup(); // as a screen reader opens it, without the click that the framework tracks itself
+    ASSERT_NO_FATAL_FAILURE (pick ({ "Drums" }));
+    ASSERT_EQ (openMenus().size(), 2);
+
+    browser.reset();
+    EXPECT_TRUE (openMenus().isEmpty()) << "closed at once, not left to notice its box has gone";
+    runMessageLoopFor (20);
+    EXPECT_TRUE (openMenus().isEmpty());
+    EXPECT_EQ (processor->indexOfChosenPreset.load(), 1);
+}
+
+TEST_F (PresetStripWithDisplay, DialogsCloseWithTheBrowserAndAnswersArriveWhileItLives)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const auto windowsBefore = desktop.getNumComponents();
+    const auto userDefault = getUserDefaultPresetFile();
+
+    // The framework's message box and file chooser, each closed by destroying the strip.
+    const struct
+    {
+        const char* what;
+        void (PresetBrowserModel::*action)();
+    } actions[] = { { "message box", &PresetBrowserModel::saveAsDefault },
+                    { "file chooser", &PresetBrowserModel::saveAs } };
+
+    for (const auto& a : actions)
+    {
+        // A desktop's own chooser (zenity, kdialog) runs as another program, which the chooser ends.
+        if (a.action == &PresetBrowserModel::saveAs && juce::FileChooser::isPlatformDialogAvailable())
+            continue;
+
+        browser = std::make_unique<PresetComboBox> (*processor);
+        place (*browser);
+        (model().*a.action)();
+        runMessageLoopFor (20);
+        EXPECT_GT (desktop.getNumComponents(), windowsBefore) << a.what;
+
+        browser.reset();
+        runMessageLoopFor (20);
+        EXPECT_EQ (desktop.getNumComponents(), windowsBefore) << a.what;
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << a.what;
+    }
+    EXPECT_FALSE (userDefault.exists());
+
+    // A box answered while the strip lives does its action and goes.
+    browser = std::make_unique<PresetComboBox> (*processor);
+    place (*browser);
+    model().saveAsDefault();
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (alert, nullptr);
+    for (auto* child : alert->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "OK")
+            button->triggerClick();
+    runMessageLoopFor (50);
+    EXPECT_TRUE (userDefault.existsAsFile());
+    EXPECT_EQ (shownText(), "Default");
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
+}
