@@ -1,5 +1,6 @@
 #include "SliderKinds.h"
 #include "SliderTestRig.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ protected:
     }
 
     /** Lets the asynchronous value notification of a typed entry reach the parameter. */
-    static void deliverPendingMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
+    static void deliverPendingMessages() { runMessageLoopFor (20); }
 
     void expectNoBadValueReachedAParameter()
     {
