@@ -24,12 +24,14 @@ const juce::String sideChainCaption{ "SIDE CHAIN" };
 
 ZanOrvoAudioProcessorEditor::ZanOrvoAudioProcessorEditor (ZanOrvoAudioProcessor& p)
     : juce::AudioProcessorEditor (p), resizeCorner (this, getConstrainer(), &p.editorIsResizing), processorRef (p),
-      compGraph (p), presetModifiedRef (&p.presetModified), pluginSizeRef (&p.pluginSize), heightRef (&p.pluginHeight)
+      compGraph (p), presetModifiedRef (&p.presetModified), presetComboBox (p), pluginSizeRef (&p.pluginSize),
+      heightRef (&p.pluginHeight)
 {
     makerLogo.setComponentID ("makerLogo");
     editionLogo.setComponentID ("editionLogo");
     nameLabel.setComponentID ("nameLabel");
     resizeCorner.setComponentID ("resizeCorner");
+    presetComboBox.setComponentID ("presetComboBox");
 
     float savedHeight = defaultPluginHeight;
     getAttributeFromZanOrvoPreferences (&savedHeight, &loadedPluginSize, nullptr, nullptr, nullptr);
@@ -86,6 +88,7 @@ ZanOrvoAudioProcessorEditor::ZanOrvoAudioProcessorEditor (ZanOrvoAudioProcessor&
     addAndMakeVisible (nameLabel);
     addAndMakeVisible (g.bypassButton);
     addSlider (g.masterSlider, false);
+    addAndMakeVisible (presetComboBox);
 
     setAllParamsAndListeners();
 
@@ -191,6 +194,7 @@ void ZanOrvoAudioProcessorEditor::refreshAfterRecall()
 
     recolourLookAhead (compGraph.lookAheadButton.getToggleState());
     placeThresholdLine();
+    presetComboBox.showRecalledPreset();
 }
 
 //==============================================================================
@@ -205,7 +209,10 @@ void ZanOrvoAudioProcessorEditor::applyPresetRule (bool differs)
     }
 
     if (presetModifiedRef->load())
+    {
+        presetComboBox.setComboBoxWithStar();
         presetModifiedRef->store (false);
+    }
 }
 
 void ZanOrvoAudioProcessorEditor::applySliderPresetRule (juce::Slider& slider, float recalled)

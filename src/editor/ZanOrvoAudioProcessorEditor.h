@@ -3,6 +3,7 @@
 #include "controls/Yub_LOGO.h"
 #include "controls/ZANDREL_LOGO.h"
 #include "editor/CompGraph.h"
+#include "editor/PresetComboBox.h"
 #include "editor/ZanCorner.h"
 #include "shared/PluginSize.h"
 
@@ -56,6 +57,7 @@ public:
     ZANDREL_LOGO makerLogo;
     Yub_LOGO editionLogo;
     juce::Label nameLabel;
+    PresetComboBox presetComboBox;
     float editorScale = 1.0f;
     std::atomic<float> scaledMargin{ 10.0f };
     float baseMargin = 10.0f;

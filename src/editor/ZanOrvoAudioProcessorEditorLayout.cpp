@@ -68,6 +68,7 @@ constexpr float nameOffset = 41.0f, nameWidth = 80.0f, nameHeight = 36.0f;
 constexpr float editionOffset = 112.0f, editionTop = 18.5f, editionWidth = 38.3f, editionHeight = 20.1f;
 constexpr float bypassSize = 36.0f;
 constexpr float cornerSide = 15.0f;
+constexpr float presetStripWidth = 200.0f, presetStripTop = 16.0f, presetStripHeight = 20.0f;
 
 juce::Font designFont (float height)
 {
@@ -236,6 +237,9 @@ void ZanOrvoAudioProcessorEditor::setAllBounds (float const& width, float const&
     editionLogo.setLogoBounds (editionOffset * s + stripLeft * s, editionTop * s, editionWidth * s, editionHeight * s,
                                s);
     buildToggleButton (g.bypassButton, stripLeft * s, stripY, bypassSize * s, bypassSize * s);
+
+    presetComboBox.setBrowserBounds ((W - presetStripWidth * s) / 2.0f, presetStripTop * s, presetStripWidth * s,
+                                     presetStripHeight * s, s);
 
     resizeCorner.setCornerBounds (width - cornerSide * s, height - cornerSide * s, cornerSide * s);
 }

@@ -1,4 +1,5 @@
 #include "support/EditorRig.h"
+#include "support/MessageLoop.h"
 #include "support/ProcessorControl.h"
 
 #include "engine/ParameterCurves.h"
@@ -24,6 +25,7 @@ protected:
         other.aheTime.value = 10.0f;
         other.sideChainSet.value = true;
         other.audition.value = true;
+        other.isAllPresetValues.store (false); // saved after an edit: the preset shows its mark
         juce::MemoryBlock state;
         other.getStateInformation (state);
         return state;
@@ -43,9 +45,12 @@ protected:
         EXPECT_EQ (g.lookAheadSwitch.descLabel.findColour (juce::Label::textColourId), ZAN_BEIGE);
         EXPECT_TRUE (processor->aheadOn.load());
         EXPECT_TRUE (processor->auditionOn.load());
+        EXPECT_TRUE (presetText().startsWith ("*")) << presetText();
     }
 
-    static void deliverPendingMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
+    juce::String presetText() { return dynamic_cast<juce::ComboBox*> (find ("comboBox"))->getText(); }
+
+    static void deliverPendingMessages() { runMessageLoopFor (50); }
 };
 
 TEST_F (EditorWiring, EachParameterControlMovesItsParameter)
@@ -117,6 +122,7 @@ TEST_F (EditorWiring, EachSettingControlMovesItsSetting)
 TEST_F (EditorWiring, AStateRecalledOnTheMessageThreadMovesTheControls)
 {
     openEditor();
+    ASSERT_FALSE (presetText().startsWith ("*"));
     const auto state = otherState();
     processor->setStateInformation (state.getData(), (int)state.getSize());
     expectOtherStateShown();
@@ -125,6 +131,7 @@ TEST_F (EditorWiring, AStateRecalledOnTheMessageThreadMovesTheControls)
 TEST_F (EditorWiring, AStateRecalledOnAnotherThreadMovesTheControlsAfterwardsOnTheMessageThread)
 {
     openEditor();
+    ASSERT_FALSE (presetText().startsWith ("*"));
     const auto state = otherState();
     std::thread host ([&] { processor->setStateInformation (state.getData(), (int)state.getSize()); });
     host.join();
@@ -215,14 +222,17 @@ TEST_F (EditorWiring, OnlyAChangeBeyondTheToleranceMarksTheRecalledPresetAsModif
     g.ratioSlider.setValue (recalled + 0.0005, juce::sendNotificationSync);
     EXPECT_TRUE (p.presetValuesRecalled.load()) << "within 0.001 of the preset";
     EXPECT_TRUE (p.isAllPresetValues.load());
+    EXPECT_EQ (presetText(), "Default");
 
     g.ratioSlider.setValue (recalled + 0.002, juce::sendNotificationSync);
     EXPECT_FALSE (p.presetValuesRecalled.load());
     EXPECT_FALSE (p.isAllPresetValues.load());
     EXPECT_FALSE (p.presetModified.load()) << "consumed by the editor";
+    EXPECT_EQ (presetText(), "*Default");
 
     g.ratioSlider.setValue (recalled, juce::sendNotificationSync);
     EXPECT_FALSE (p.isAllPresetValues.load()) << "moving back does not unmark it";
+    EXPECT_EQ (presetText(), "*Default");
 }
 
 TEST_F (EditorWiring, EveryControlThatAPresetCarriesMarksItAndNoOtherDoes)

@@ -188,20 +188,20 @@ TEST_F (ConcurrentUse, EditorsOpenAndCloseWhileAudioRendersAndStatesAreRestored)
         EXPECT_TRUE (processor.editorOpen.load());
         const int height = 315 + random.nextInt (528);
         editor->setSize (height * 710 / 421, height);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        runMessageLoopFor (20);
 
         processor.editorBeingDeleted (editor.get());
         editor.reset();
         EXPECT_FALSE (processor.editorOpen.load());
         ++editors;
         // Recalls that finished after the window closed still deliver their refresh: nothing may reach it.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        runMessageLoopFor (5);
     }
 
     stop = true;
     audio.join();
     restorer.join();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    runMessageLoopFor (20);
 
     EXPECT_GT (blocks.load(), 10);
     EXPECT_GT (restores.load(), 10);
