@@ -1,5 +1,6 @@
 // Times processBlock per mode: stereo, 48 kHz, 512-frame blocks, noise whose level sweeps between -40 and
-// 0 dBFS so that the compressor works through its whole curve. Prints ns per stereo frame.
+// 0 dBFS so that the compressor works through its whole curve. Prints ns per stereo frame. Besides, the
+// look-ahead planner's worst case, and the cost of a decaying tail against the same settings with signal.
 
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "support/ProcessorControl.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -38,22 +40,66 @@ const std::vector<float>& testSignal()
     return table;
 }
 
+/** Noise at a fixed level, for a tail's signal. */
+const std::vector<float>& steadyNoise()
+{
+    static const std::vector<float> table = []
+    {
+        std::vector<float> t ((size_t)sampleRate);
+        juce::Random random (5);
+        for (auto& x : t)
+            x = 0.8f * (random.nextFloat() * 2.0f - 1.0f);
+        return t;
+    }();
+    return table;
+}
+
+const std::vector<float>& silence()
+{
+    static const std::vector<float> table ((size_t)sampleRate, 0.0f);
+    return table;
+}
+
+/** The look-ahead planner's worst case at a sample rate: every half second a jump from -40 to -20 dBFS,
+    then a level rising slowly to 0 dBFS. The computed gain drops, then keeps falling ever more gently, so
+    that every sample queues another ramp. The sign alternates: the detector sees a smooth level. */
+std::vector<float> dropThenSlowFall (double rate)
+{
+    const auto period = (size_t)(0.5 * rate), quiet = period / 5;
+    std::vector<float> t (4 * period);
+    for (size_t i = 0; i < t.size(); ++i)
+    {
+        const size_t k = i % period;
+        const double dB = k < quiet ? -40.0 : -20.0 + 20.0 * (double)(k - quiet) / (double)(period - quiet);
+        t[i] = (i % 2 == 0 ? 1.0f : -1.0f) * (float)std::pow (10.0, dB / 20.0);
+    }
+    return t;
+}
+
+/** What a run processes: the signal timed (repeated as long as the benchmark runs), the rate, and the signal
+    heard before timing starts (the timed one when empty). */
+struct Material
+{
+    const std::vector<float>* timed = &testSignal();
+    double rate = sampleRate;
+    const std::vector<float>* before = nullptr;
+};
+
 /** Runs one mode: `configure` after preparation, `beforeBlock` ahead of every timed block. */
 void runMode (benchmark::State& state, const std::function<void (ZanOrvoAudioProcessor&)>& configure,
-              const std::function<void (ZanOrvoAudioProcessor&, int)>& beforeBlock = {})
+              const std::function<void (ZanOrvoAudioProcessor&, int)>& beforeBlock = {}, Material material = {})
 {
     auto processor = std::make_unique<ZanOrvoAudioProcessor>();
-    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor->prepareToPlay (sampleRate, blockSize);
+    processor->setRateAndBufferSizeDetails (material.rate, blockSize);
+    processor->prepareToPlay (material.rate, blockSize);
     configure (*processor);
 
-    const auto& signal = testSignal();
     juce::AudioBuffer<float> buffer (processor->getTotalNumInputChannels(), blockSize);
     juce::MidiBuffer midi;
     size_t position = 0;
     int blockNumber = 0;
 
-    auto processOne = [&]
+    auto processOne = [&] (const std::vector<float>& signal)
     {
         if (beforeBlock)
             beforeBlock (*processor, blockNumber);
@@ -66,13 +112,22 @@ void runMode (benchmark::State& state, const std::function<void (ZanOrvoAudioPro
         processor->processBlock (buffer, midi);
     };
 
-    for (int i = 0; i < warmUpBlocks; ++i)
-        processOne();
+    if (material.before != nullptr)
+    {
+        for (size_t i = 0; i + blockSize <= material.before->size(); i += blockSize)
+            processOne (*material.before);
+        position = 0;
+    }
+    else
+    {
+        for (int i = 0; i < warmUpBlocks; ++i)
+            processOne (*material.timed);
+    }
 
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        processOne();
+        processOne (*material.timed);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - started;
@@ -158,6 +213,48 @@ void thresholdRamp (benchmark::State& state)
         state, [] (ZanOrvoAudioProcessor&) {},
         [] (ZanOrvoAudioProcessor& p, int block) { setPlain (p, THRESHOLD_ID, block % 2 == 0 ? -12.0f : -6.0f); });
 }
+void lookAheadSlowFall (benchmark::State& state)
+{
+    const auto rate = (double)state.range (0);
+    static std::map<double, std::vector<float>> signals;
+    auto& signal = signals.try_emplace (rate, dropThenSlowFall (rate)).first->second;
+    runMode (state,
+             [] (ZanOrvoAudioProcessor& p)
+             {
+                 setPlain (p, THRESHOLD_ID, -30.0f);
+                 lookAheadOn (p, 20.0f);
+             },
+             {}, { &signal, rate, nullptr });
+}
+
+/** The settings of a long decay: long release and hold, an engaged side-chain filter, half the dry signal. */
+void tailSettings (ZanOrvoAudioProcessor& p, int mode)
+{
+    setPlain (p, RELEASE_ID, 2500.0f);
+    setPlain (p, HOLD_ID, 50.0f);
+    setPlain (p, FILTER_FREQ_ID, 1000.0f);
+    setPlain (p, THRESHOLD_ID, -40.0f);
+    setPlain (p, DRYWET_ID, 50.0f);
+    setPlain (p, FEEDBACK_ID, mode == 1 || mode == 7 ? 1.0f : 0.0f);
+    if (mode >= 6)
+        lookAheadOn (p, 5.0f);
+    p.auditionOn.store (mode == 2 || mode == 8);
+    p.updateModeIndex();
+}
+
+// The same settings with a second of signal before: the tail decays towards the denormal range.
+void tailSignal (benchmark::State& state)
+{
+    const auto mode = (int)state.range (0);
+    runMode (state, [mode] (ZanOrvoAudioProcessor& p) { tailSettings (p, mode); }, {}, { &steadyNoise() });
+}
+
+void tailSilence (benchmark::State& state)
+{
+    const auto mode = (int)state.range (0);
+    runMode (state, [mode] (ZanOrvoAudioProcessor& p) { tailSettings (p, mode); }, {},
+             { &silence(), sampleRate, &steadyNoise() });
+}
 } // namespace
 
 BENCHMARK (plain);
@@ -171,6 +268,9 @@ BENCHMARK (audition);
 BENCHMARK (plainHeavy);
 BENCHMARK (lookAhead5msHeavy);
 BENCHMARK (thresholdRamp);
+BENCHMARK (lookAheadSlowFall)->Arg (48000)->Arg (192000);
+BENCHMARK (tailSignal)->Arg (0)->Arg (1)->Arg (2)->Arg (6)->Arg (7)->Arg (8);
+BENCHMARK (tailSilence)->Arg (0)->Arg (1)->Arg (2)->Arg (6)->Arg (7)->Arg (8);
 
 int main (int argc, char** argv)
 {

@@ -198,14 +198,18 @@ void ZanOrvoAudioProcessorEditor::refreshAfterRecall()
 }
 
 //==============================================================================
-void ZanOrvoAudioProcessorEditor::applyPresetRule (bool differs)
+void ZanOrvoAudioProcessorEditor::applyPresetRule (const std::function<bool()>& differs)
 {
     auto& p = processorRef;
-    if (p.presetValuesRecalled.load() && differs)
     {
-        p.presetValuesRecalled.store (false);
-        p.presetModified.store (true);
-        p.isAllPresetValues.store (false);
+        // The recalled values are written by recalls, which a host may run on another thread.
+        const juce::ScopedLock lock (p.getStateLock());
+        if (p.presetValuesRecalled.load() && differs())
+        {
+            p.presetValuesRecalled.store (false);
+            p.presetModified.store (true);
+            p.isAllPresetValues.store (false);
+        }
     }
 
     if (presetModifiedRef->load())
@@ -215,14 +219,16 @@ void ZanOrvoAudioProcessorEditor::applyPresetRule (bool differs)
     }
 }
 
-void ZanOrvoAudioProcessorEditor::applySliderPresetRule (juce::Slider& slider, float recalled)
+void ZanOrvoAudioProcessorEditor::applySliderPresetRule (juce::Slider& slider, const float& recalled)
 {
-    applyPresetRule (std::abs ((float)slider.getValue() - recalled) > PRESET_VALUE_TOLERANCE);
+    const auto value = (float)slider.getValue();
+    applyPresetRule ([value, &recalled] { return std::abs (value - recalled) > PRESET_VALUE_TOLERANCE; });
 }
 
 void ZanOrvoAudioProcessorEditor::updateCompoboxWithStar_ButtonClick (juce::Button& button, bool& recalled)
 {
-    applyPresetRule (button.getToggleState() != recalled);
+    const bool state = button.getToggleState();
+    applyPresetRule ([state, &recalled] { return state != recalled; });
 }
 
 //==============================================================================

@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 
 class ZanOrvoAudioProcessor;
 class SwitchSlider;
@@ -70,11 +71,11 @@ public:
     float editorLineWidth = 1.0f;
 
 private:
-    /** Step 1 and 2 of the preset-modified rule for a control that moved: `differs` says whether it now
-        departs from the recalled preset. */
-    void applyPresetRule (bool differs);
+    /** The preset-modified rule for a control that moved: `differs` tells, under the processor's state
+        lock, whether it now departs from the recalled preset; the first departure shows the mark. */
+    void applyPresetRule (const std::function<bool()>& differs);
     /** The rule for a slider against its recalled value, compared in single precision. */
-    void applySliderPresetRule (juce::Slider& slider, float recalled);
+    void applySliderPresetRule (juce::Slider& slider, const float& recalled);
     /** Colours the look-ahead switch and its title for look-ahead and processing on or off. */
     void recolourLookAhead (bool lookAheadOn);
     /** Colours the whole panel for processing on or off. */

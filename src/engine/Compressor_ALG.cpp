@@ -19,8 +19,6 @@ constexpr float scalePerOctave = 0.062714581f; // 0.20833334 * log10(2): an octa
 constexpr float minimumOctaves = -126.0f;      // the range of FastMath::exp2
 constexpr float maximumOctaves = 126.99f;
 
-// The curve is published field by field; `curveChanged`, raised last with release order, is what makes a
-// complete set visible to the audio thread.
 constexpr auto relaxed = std::memory_order_relaxed;
 } // namespace
 
@@ -119,9 +117,16 @@ void GainCurve::gains (const float* levels, float* result, int count) const noex
     }
 }
 
-Compressor_ALG::Compressor_ALG() noexcept = default;
+GainCurve GainCurve::prepared (float threshold, float ratio, float kneeKnob) noexcept
+{
+    GainCurve c;
+    c.threshold = threshold;
+    c.setShape (ratio, kneeKnob);
+    c.prepCoefficients();
+    return c;
+}
 
-float Compressor_ALG::scaleToLevel (float scaleValue) noexcept
+float GainCurve::scaleToLevel (float scaleValue) noexcept
 {
     // 10^(4.8 z - 4.8), in octaves: a threshold ramp prepares the curve at every sample.
     const float octaves = octavesPerScale * (scaleValue - 1.0f);
@@ -130,27 +135,34 @@ float Compressor_ALG::scaleToLevel (float scaleValue) noexcept
     return FastMath::exp2 (std::min (octaves, maximumOctaves));
 }
 
-void Compressor_ALG::verifyMaxKnee() noexcept
+void GainCurve::setShape (float newRatio, float newKneeKnob) noexcept
 {
-    const float r = curveRatio.load (relaxed);
-    const bool infinite = std::abs (r) > infiniteRatioLimit;
-    invRatio.store (infinite ? 0.0f : 1.0f / r, relaxed);
-    ratioFactor.store (infinite ? 1.0f : (r - 1.0f) / r, relaxed);
-    kneeScale.store (
-        r > 0.0f ? 1.0f : negativeKneeBase + negativeKneeSpan * std::log10 (std::abs (r) + negativeKneeBias), relaxed);
+    ratio = newRatio;
+    kneeKnob = newKneeKnob;
+    verifyMaxKnee();
+    kneeWidth = kneeKnob * kneeScale;
 }
 
-void Compressor_ALG::prepCoefficients() noexcept
+void GainCurve::verifyMaxKnee() noexcept
 {
-    if (std::isinf (curveRatio.load (relaxed)))
-        curveRatio.store (1.0f, relaxed);
+    const float r = ratio;
+    const bool infinite = std::abs (r) > infiniteRatioLimit;
+    invRatio = infinite ? 0.0f : 1.0f / r;
+    ratioFactor = infinite ? 1.0f : (r - 1.0f) / r;
+    kneeScale = r > 0.0f ? 1.0f : negativeKneeBase + negativeKneeSpan * std::log10 (std::abs (r) + negativeKneeBias);
+}
 
-    const float t = curveThreshold.load (relaxed);
-    const float w = kneeWidth.load (relaxed);
-    const float rf = ratioFactor.load (relaxed);
+void GainCurve::prepCoefficients() noexcept
+{
+    if (std::isinf (ratio))
+        ratio = 1.0f;
 
-    slope.store (invRatio.load (relaxed), relaxed);
-    offset.store (rf * t, relaxed);
+    const float t = threshold;
+    const float w = kneeWidth;
+    const float rf = ratioFactor;
+
+    slope = invRatio;
+    offset = rf * t;
 
     float low = t, high = t;
     if (w >= hardKneeWidth)
@@ -158,40 +170,47 @@ void Compressor_ALG::prepCoefficients() noexcept
         // The parabola z = Q - (y - P)^2 / W meets the unity line at kneeLow and the static line at
         // kneeHigh, each with matching slope.
         const float h = rf * w * 0.25f;
-        const float p = t + (2.0f - rf) * w * 0.25f;
-        const float q = t + (1.0f - rf) * w * 0.25f;
         low = t - h;
         high = t + h;
-        kneeVertexIn.store (p, relaxed);
-        kneeVertexOut.store (q, relaxed);
-        kneeA.store (-1.0f / w, relaxed);
-        kneeB.store (2.0f * p / w, relaxed);
-        kneeC.store (q - p * p / w, relaxed);
+        kneeVertexIn = t + (2.0f - rf) * w * 0.25f;
+        kneeVertexOut = t + (1.0f - rf) * w * 0.25f;
+        kneeA = -1.0f / w;
     }
     // A hard knee leaves the parabola fields as they were: no level falls between equal knee limits.
 
-    kneeLow.store (low, relaxed);
-    kneeHigh.store (high, relaxed);
-    kneeLowLin.store (scaleToLevel (low), relaxed);
-    kneeHighLin.store (scaleToLevel (high), relaxed);
+    kneeLow = low;
+    kneeHigh = high;
+    kneeLowLin = scaleToLevel (low);
+    kneeHighLin = scaleToLevel (high);
+}
 
+Compressor_ALG::Compressor_ALG() noexcept = default;
+
+void Compressor_ALG::publishRatio (float ratio) noexcept
+{
+    curveRatio.store (ratio, relaxed);
     curveChanged.store (true, std::memory_order_release);
 }
 
-GainCurve Compressor_ALG::currentCurve() const noexcept
+void Compressor_ALG::publishKnee (float knee) noexcept
 {
-    GainCurve c;
-    c.kneeLowLin = kneeLowLin.load (relaxed);
-    c.kneeHighLin = kneeHighLin.load (relaxed);
-    c.kneeA = kneeA.load (relaxed);
-    c.kneeVertexIn = kneeVertexIn.load (relaxed);
-    c.kneeVertexOut = kneeVertexOut.load (relaxed);
-    c.slope = slope.load (relaxed);
-    c.offset = offset.load (relaxed);
-    return c;
+    kneeKnob.store (knee, relaxed);
+    curveChanged.store (true, std::memory_order_release);
 }
 
-float Compressor_ALG::pCompressor (const float& level) const noexcept
+void Compressor_ALG::refreshCurve() noexcept
 {
-    return currentCurve().gain (level);
+    // The flag is taken before the settings are read: a value published meanwhile raises it again, and the
+    // next block prepares the curve once more.
+    if (!curveChanged.exchange (false, std::memory_order_acquire))
+        return;
+    curve.setShape (curveRatio.load (relaxed), kneeKnob.load (relaxed));
+    curve.prepCoefficients();
+}
+
+void Compressor_ALG::setThreshold (float threshold) noexcept
+{
+    curve.threshold = threshold;
+    curve.prepCoefficients();
+    curveThreshold.store (threshold, relaxed);
 }

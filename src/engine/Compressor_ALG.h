@@ -7,14 +7,29 @@
 #include <cmath>
 #include <limits>
 
-/** The static curve as plain numbers: what `Compressor_ALG::prepCoefficients` prepared, read once.
+/** The static curve on the normalised level scale y = 1 + dBFS / 96: threshold, ratio (negative ratios and
+    10000 for infinity included) and a quadratic soft knee, with everything the evaluation needs prepared.
 
-    The audio thread keeps one of these and refreshes it only when the curve changes, so the per-sample path
-    loads no atomics. `gain` and `gains` are the one evaluation of the curve: the processor, the tests, the
-    benchmarks and the editor's threshold line all call them.
+    A plain value: whoever prepares one owns it. The audio thread keeps the one it processes with; `gain` and
+    `gains` are the one evaluation of the curve, which the processor, the tests, the benchmarks and the
+    editor's threshold line all call.
 */
 struct GainCurve
 {
+    /** What the curve is prepared from: T on the level scale, R, and the "05. Knee" value. */
+    float threshold = 1.0f;
+    float ratio = 1.0f;
+    float kneeKnob = 0.0f;
+
+    /** Derived from the ratio and the knee by `verifyMaxKnee`. */
+    float invRatio = 1.0f;
+    float ratioFactor = 0.0f;
+    float kneeScale = 1.0f;
+    float kneeWidth = 0.0f;
+
+    /** Derived from all of them by `prepCoefficients`. */
+    float kneeLow = 1.0f;
+    float kneeHigh = 1.0f;
     float kneeLowLin = 1.0f;
     float kneeHighLin = 1.0f;
     float kneeA = 0.0f;
@@ -22,6 +37,20 @@ struct GainCurve
     float kneeVertexOut = 0.0f;
     float slope = 1.0f;
     float offset = 0.0f;
+
+    /** A curve prepared for a threshold on the level scale, a ratio and a knee value. */
+    static GainCurve prepared (float threshold, float ratio, float kneeKnob) noexcept;
+
+    /** Takes a new ratio and knee value: `invRatio`, `ratioFactor`, `kneeScale` and the knee width. Call
+        `prepCoefficients` after it. */
+    void setShape (float newRatio, float newKneeKnob) noexcept;
+
+    /** Derives `invRatio`, `ratioFactor` and `kneeScale` from the ratio. */
+    void verifyMaxKnee() noexcept;
+
+    /** Derives the knee limits, the knee parabola and the line from the threshold, the ratio terms and the
+        knee width. A threshold ramp calls it for every sample. */
+    void prepCoefficients() noexcept;
 
     /** The static gain (output over input amplitude) for a linear level. */
     forcedinline float gain (float x) const noexcept
@@ -34,6 +63,9 @@ struct GainCurve
 
     /** The static gains of a block of levels, identical to `gain` level by level. */
     void gains (const float* levels, float* result, int count) const noexcept;
+
+    /** Maps a level-scale value (1 + dBFS / 96) to a linear amplitude. */
+    static float scaleToLevel (float scaleValue) noexcept;
 
 private:
     forcedinline bool isBelowKnee (float x) const noexcept { return (x < kneeHighLin) & !(kneeLowLin < x); }
@@ -96,67 +128,47 @@ struct Follower_ALG
     }
 };
 
-/** The gain computer: a static curve on the normalised level scale y = 1 + dBFS / 96 (threshold, ratio,
-    quadratic soft knee) followed by one-pole attack and release with a hold period.
+/** The gain computer: the static curve followed by one-pole attack and release with a hold period.
 
-    The curve fields are atomics because the parameter listeners prepare them on their own thread while a
-    threshold ramp prepares them on the audio thread. Each preparation ends by raising `curveChanged`; the
-    audio thread then copies the fields into `curve` at the start of its next block, so a preparation that
-    overlapped a block is corrected one block later.
+    The ratio and the knee are settings that the parameter listeners publish from their own thread; the curve
+    itself belongs to the audio thread alone, which prepares it from a consistent set of settings at the top
+    of a block (`refreshCurve`) and moves its threshold sample by sample during a threshold ramp. No other
+    thread ever writes a prepared value, so no preparation can mix the fields of two settings.
 */
 class Compressor_ALG
 {
 public:
     Compressor_ALG() noexcept;
 
-    /** The per-sample entry: static gain of the level through the channel's ballistics, with `curve`.
-        Audio thread only. */
+    /** The per-sample entry: static gain of the level through the channel's ballistics. Audio thread only. */
     float calcAttenuatorGR (const float& level, const int& channel) noexcept;
 
-    /** The static gain of a linear level on the curve as the atomics hold it now. Any thread. */
-    float pCompressor (const float& level) const noexcept;
+    /** The static gain of a linear level on the curve the audio thread uses. Audio thread only. */
+    float pCompressor (const float& level) const noexcept { return curve.gain (level); }
 
-    /** Derives `invRatio`, `ratioFactor` and `kneeScale` from `curveRatio`. */
-    void verifyMaxKnee() noexcept;
+    /** Publishes a ratio or a knee value (any thread): stores it, then raises `curveChanged`. */
+    void publishRatio (float ratio) noexcept;
+    void publishKnee (float kneeKnob) noexcept;
 
-    /** Derives the knee limits, the knee parabola and the line, then raises `curveChanged`. */
-    void prepCoefficients() noexcept;
+    /** Audio thread: prepares the curve from the published ratio and knee when either changed. */
+    void refreshCurve() noexcept;
 
-    /** The curve fields as they are now. */
-    GainCurve currentCurve() const noexcept;
-
-    /** Audio thread: takes a fresh copy of the curve into `curve`. */
-    void refreshCurve() noexcept { curve = currentCurve(); }
-
-    /** Maps a level-scale value (1 + dBFS / 96) to a linear amplitude. */
-    static float scaleToLevel (float scaleValue) noexcept;
+    /** Audio thread: moves the curve to a threshold on the level scale. */
+    void setThreshold (float threshold) noexcept;
 
     float (Compressor_ALG::*calcAttenuator) (const float&, const int&) noexcept = &Compressor_ALG::calcAttenuatorGR;
 
+    /** The threshold the curve uses now, for readers on other threads. Written by the audio thread. */
     std::atomic<float> curveThreshold{ 1.0f };
+    /** The published ratio (10000 stands for infinity) and knee value. */
     std::atomic<float> curveRatio{ 1.0f };
-    std::atomic<float> kneeWidth{ 0.0f };
     std::atomic<float> kneeKnob{ 0.0f };
-    std::atomic<float> kneeVertexIn{ 0.0f };
-    std::atomic<float> kneeVertexOut{ 0.0f };
-    std::atomic<float> kneeLow{ 1.0f };
-    std::atomic<float> kneeHigh{ 1.0f };
-    std::atomic<float> kneeLowLin{ 1.0f };
-    std::atomic<float> kneeHighLin{ 1.0f };
-    std::atomic<float> invRatio{ 1.0f };
-    std::atomic<float> ratioFactor{ 0.0f };
-    std::atomic<float> kneeA{ 0.0f };
-    std::atomic<float> kneeB{ 0.0f };
-    std::atomic<float> kneeC{ 0.0f };
-    std::atomic<float> kneeScale{ 1.0f };
-    std::atomic<float> slope{ 1.0f };
-    std::atomic<float> offset{ 0.0f };
+    /** Raised after a ratio or knee value was published, consumed by `refreshCurve`. */
+    std::atomic<bool> curveChanged{ true };
 
     Follower_ALG follower;
 
-    /** Raised by every preparation, consumed by the audio thread when it refreshes `curve`. */
-    std::atomic<bool> curveChanged{ true };
-    /** The audio thread's copy of the curve. */
+    /** The prepared curve. Audio thread only. */
     GainCurve curve;
 };
 

@@ -13,65 +13,96 @@ inline bool isGainGreater (const float& a, const float& b) noexcept
     return a >= b;
 }
 
-/** One smoothly changed value: a new target is reached along a straight line over one block.
+/** One smoothly changed value: reaches the target it was started towards along a straight line over one block.
 
-    The target and the flags are written by the parameter listeners (any thread); current, step, the end
-    test and the fade flag belong to the audio thread.
+    The audio thread owns everything but `changed`. It reads the value a listener published at the top of a
+    block and starts the ramp towards it; the ramp runs to that target whatever is published meanwhile, and
+    a newer value waits for the next block.
 */
 struct GainRamp
 {
     using EndTest = bool (*) (const float&, const float&);
 
-    std::atomic<float> target{ 0.0f };
+    /** The value the ramp runs to (or rests on). */
+    float target = 0.0f;
     float current = 0.0f;
     float step = 0.0f;
-    std::atomic<bool> running{ false };
+    bool running = false;
+    /** Raised by a listener after it published a new value for this ramp; consumed at the top of a block. */
     std::atomic<bool> changed{ false };
     EndTest reached = isGainGreater;
-    bool fading = false;
     /** Steps left until the end of the block the ramp was started for. */
     int remaining = 0;
 
-    /** Computes the per-sample step that reaches the target after n samples. Returns false, and starts
-        nothing, when there is nowhere to go. As a fade the ramp moves with `fading`, else with `running`. */
-    bool start (float numSamples, bool asFade) noexcept
+    /** Aims at a new target, to be reached after n samples. Returns false, and rests on the target, when there
+        is nowhere to go. */
+    bool start (float newTarget, float numSamples) noexcept
     {
-        step = (target.load (std::memory_order_relaxed) - current) / numSamples;
-        if (step == 0.0f || std::isnan (step))
+        target = newTarget;
+        step = (newTarget - current) / numSamples;
+        running = step != 0.0f && !std::isnan (step);
+        if (!running)
             return false;
         reached = step < 0.0f ? isGainSmaller : isGainGreater;
         remaining = (int)numSamples;
-        if (asFade)
-            fading = true;
-        else
-            running.store (true, std::memory_order_relaxed);
         return true;
     }
 
-    /** Moves one sample on. Returns true on the sample that reaches the target: at the latest the last
-        sample of the block, where the summed steps may still be a few rounding errors short of it. */
+    /** Moves one sample on. Returns true on the sample that reaches the target: at the latest the last sample
+        of the block, where the summed steps may still be a few rounding errors short of it. */
     bool advance() noexcept
     {
         current += step;
-        const float t = target.load (std::memory_order_relaxed);
-        if (--remaining > 0 && !reached (current, t))
+        if (--remaining > 0 && !reached (current, target))
             return false;
-        current = t;
+        current = target;
+        running = false;
         return true;
     }
+
+    /** Stops on a value at once. */
+    void settle (float value) noexcept
+    {
+        target = current = value;
+        running = false;
+    }
+};
+
+/** A wet factor and a dry factor that belong together. Published as one word, so that no reader ever sees the
+    wet factor of one setting with the dry factor of another. */
+struct WetDry
+{
+    float wet = 0.0f;
+    float dry = 1.0f;
 };
 
 /** The wet/dry ramp: the wet factor ramps, the dry factor follows as 1 - wet and lands on its own target. */
 struct MixRamp : GainRamp
 {
-    std::atomic<float> dryTarget{ 1.0f };
+    float dryTarget = 1.0f;
     float currentDry = 1.0f;
+
+    /** Aims at a new pair, to be reached after n samples. */
+    bool startMix (WetDry mix, float numSamples) noexcept
+    {
+        dryTarget = mix.dry;
+        if (start (mix.wet, numSamples))
+            return true;
+        currentDry = dryTarget; // the wet factor is already there; the dry one differs by rounding at most
+        return false;
+    }
 
     bool advanceMix() noexcept
     {
         const bool ended = advance();
-        currentDry = ended ? dryTarget.load (std::memory_order_relaxed) : 1.0f - current;
+        currentDry = ended ? dryTarget : 1.0f - current;
         return ended;
+    }
+
+    void settleMix (WetDry mix) noexcept
+    {
+        settle (mix.wet);
+        dryTarget = currentDry = mix.dry;
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+
 /** One channel's look-ahead gain plan: a view of the processor's gain ring and ramp queue arrays, with a
     copy of the channel's queue state that the owner loads before and stores after a run of samples (kept
     by value so that a block loop can hold it in registers).
@@ -29,6 +31,8 @@ struct LookAheadPlanner
     int rampPosition = 0;
     int queueHead = 0;
     int queueTail = 0;
+    /** Queue entries compared while planning, counted for the tests and benchmarks that bound the work. */
+    std::uint64_t queueSteps = 0;
 
     /** Stores the gain g computed for ring position `read`, plans a fall to it over `delay` samples and
         leaves the gain for the sample now leaving the delay at `write` in `aheadGain`. */
@@ -75,50 +79,67 @@ private:
 
     void plan (float g, int read, int delay) noexcept
     {
-        // The first entry that the new fall undercuts is replaced and everything after it dropped: a
-        // steeper fall overrides the gentler ramps planned before it.
-        const int count = wrap (queueTail - queueHead);
-        for (int k = 0; k <= count; ++k)
+        // The first entry that the new fall undercuts is replaced and everything after it dropped: a steeper
+        // fall overrides the gentler ramps planned before it.
+        //
+        // The head ramp is tried first, as a ramp from the gain applied now over the whole look-ahead time.
+        const float headStart = aheadGain;
+        const float headSlope = (g - headStart) / (float)(delay + 1);
+        ++queueSteps;
+        if (headSlope < rampSlope[queueHead])
+        {
+            setEntry (queueHead, headStart, headSlope, delay, read, g);
+            queueTail = queueHead;
+            queueActive = true;
+            rampPosition = 0;
+            return;
+        }
+
+        // Behind the head, each entry runs from the end of the one before it. Those ends and slopes form a
+        // convex chain (each slope at least the one before it, which every replacement and append keeps), so
+        // a fall that undercuts an entry undercuts every later one too: the first entry undercut is found by
+        // walking back from the tail over the entries that are dropped anyway. Each entry is passed over at
+        // most once in its life, so the work per sample stays bounded however long the queue grows.
+        int replaced = -1;
+        float start = 0.0f, slope = 0.0f;
+        int samples = 0;
+        for (int k = wrap (queueTail - queueHead); k >= 1; --k)
         {
             const int j = wrap (queueHead + k);
-            float start;
-            int samples;
-            float slope;
-            if (k == 0)
-            {
-                start = aheadGain;
-                samples = delay;
-                slope = (g - start) / (float)(delay + 1);
-            }
-            else
-            {
-                const int from = rampEndPos[wrap (j - 1)];
-                samples = distanceTo (read, from);
-                start = gainRing[from];
-                slope = (g - start) / (float)samples;
-            }
+            const int from = rampEndPos[wrap (j - 1)];
+            const int distance = distanceTo (read, from);
+            const float candidateStart = gainRing[from];
+            const float candidateSlope = (g - candidateStart) / (float)distance;
+            ++queueSteps;
+            if (!(candidateSlope < rampSlope[j]))
+                break;
+            replaced = j;
+            start = candidateStart;
+            slope = candidateSlope;
+            samples = distance - 1;
+        }
 
-            if (slope < rampSlope[j])
-            {
-                setEntry (j, start, slope, samples, read, g);
-                queueTail = j;
-                queueActive = true;
-                if (k == 0)
-                    rampPosition = 0;
-                return;
-            }
+        if (replaced >= 0)
+        {
+            setEntry (replaced, start, slope, samples, read, g);
+            queueTail = replaced;
+            return;
         }
 
         if (!queueActive)
             return;
 
         const int from = rampEndPos[queueTail];
-        const int samples = distanceTo (read, from);
-        const float start = gainRing[from];
+        const int distance = distanceTo (read, from);
+        const float appendedStart = gainRing[from];
         queueTail = wrap (queueTail + 1);
-        setEntry (queueTail, start, (g - start) / (float)samples, samples, read, g);
+        setEntry (queueTail, appendedStart, (g - appendedStart) / (float)distance, distance - 1, read, g);
     }
 
+    /** Plays the head ramp for the sample leaving at `write`. A ramp of n samples is followed by the sample
+        that plays its target, which falls on the ramp's end position: the first ramp spans the look-ahead
+        time from the sample before `write`, each queued one the distance from the end of the one before it,
+        so that every target is applied with the audio it was computed for, however many are queued. */
     forcedinline void play (int write) noexcept
     {
         if (!queueActive)

@@ -1,6 +1,7 @@
 #include "SideChainFilter.h"
 
 #include "engine/ParameterCurves.h"
+#include "shared/ZanConstants.h"
 
 namespace
 {

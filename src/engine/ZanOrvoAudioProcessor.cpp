@@ -3,18 +3,19 @@
 #include "engine/ParameterCurves.h"
 #include "presets/FactoryPresets.h"
 #include "presets/Preferences.h"
-#include "presets/PresetDocument.h"
 #include "shared/XmlParseGuard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <limits>
+#include <type_traits>
 
 namespace
 {
-const juce::String stateTreeType { "SavedParams" };
-const juce::String parameterTreeType { "PARAMETERS" };
-const juce::String pluginName { "zanOrvo_Yub" };
+const juce::String stateTreeType{ "SavedParams" };
+const juce::String parameterTreeType{ "PARAMETERS" };
+const juce::String pluginName{ "zanOrvo_Yub" };
 
 // Skews that put 30 ms (attack), 300 ms (release) and 1 kHz (filter) at the middle of the travel.
 constexpr float timeSkew = 0.32691556f;
@@ -35,12 +36,12 @@ std::unique_ptr<juce::XmlElement> parseStateContainer (const void* data, int siz
     if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
         return {};
 
-    const auto storedLength = (juce::uint64) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto storedLength = (juce::uint64)juce::ByteOrder::littleEndianInt (bytes + 4);
     if (storedLength == 0)
         return {};
 
     const auto available = (juce::uint64) (sizeInBytes - stateHeaderSize);
-    const auto length = (size_t) std::min (storedLength, available);
+    const auto length = (size_t)std::min (storedLength, available);
     return parseXmlSafely (bytes + stateHeaderSize, length);
 }
 } // namespace
@@ -52,7 +53,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZanOrvoAudioProcessor::creat
     using Bool = juce::AudioParameterBool;
 
     auto param = [] (const juce::String& id, const juce::String& name, ZanRange range, float def) {
-        return std::make_unique<Float> (juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (range), def);
+        return std::make_unique<Float> (juce::ParameterID{ id, 1 }, name, juce::NormalisableRange<float> (range), def);
     };
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -66,10 +67,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZanOrvoAudioProcessor::creat
                 param (HOLD_ID, HOLD_NAME, { 0.0f, 50.0f, 0.01f, 1.0f }, HOLD_DEF),
                 param (DIODE_ID, DIODE_NAME, { -1.0f, -0.4f, 0.01f, 1.0f }, DI_DEF),
                 param (FILTER_FREQ_ID, FILTER_FREQ_NAME, { 15.0f, 20000.0f, 0.1f, filterSkew }, F_DEF),
-                std::make_unique<Bool> (juce::ParameterID { FEEDBACK_ID, 1 }, FEEDBACK_NAME, false),
+                std::make_unique<Bool> (juce::ParameterID{ FEEDBACK_ID, 1 }, FEEDBACK_NAME, false),
                 param (DRYWET_ID, DRYWET_NAME, { 0.0f, 100.0f, 0.1f, 1.0f }, MIX_DEF),
                 param (MASTER_ID, MASTER_NAME, { -24.0f, 24.0f, 0.01f, 1.0f }, MASTER_DEF),
-                std::make_unique<Bool> (juce::ParameterID { ON_OFF_ID, 1 }, ON_OFF_NAME, true));
+                std::make_unique<Bool> (juce::ParameterID{ ON_OFF_ID, 1 }, ON_OFF_NAME, true));
     return layout;
 }
 
@@ -88,24 +89,22 @@ ZanOrvoAudioProcessor::ZanOrvoAudioProcessor()
       releaseParam (valueTreeState.getParameter (RELEASE_ID), [this] (const float& v) { releaseChangedTo (v); }),
       holdParam (valueTreeState.getParameter (HOLD_ID), [this] (const float& v) { holdChangedTo (v); }),
       diodeParam (valueTreeState.getParameter (DIODE_ID), [this] (const float& v) { diodeChangedTo (v); }),
-      filterFreqParam (valueTreeState.getParameter (FILTER_FREQ_ID), [this] (const float& v) { filterFreqChanged (v); }),
+      filterFreqParam (valueTreeState.getParameter (FILTER_FREQ_ID),
+                       [this] (const float& v) { filterFreqChanged (v); }),
       feedbackParam (valueTreeState.getParameter (FEEDBACK_ID), [this] (const bool& b) { feedbackChanged (b); }),
       dryWetParam (valueTreeState.getParameter (DRYWET_ID), [this] (const float& v) { dryWetChanged (v); }),
       masterParam (valueTreeState.getParameter (MASTER_ID), [this] (const float& v) { masterChanged (v); }),
       onOffParam (valueTreeState.getParameter (ON_OFF_ID), [this] (const bool& b) { onOffSwitched (b); })
 {
-    thresholdRamp.target.store (1.0f);
-    thresholdRamp.current = 1.0f;
-    compressor.verifyMaxKnee();
-    compressor.prepCoefficients();
+    thresholdRamp.settle (1.0f);
 
     // First start: write the factory presets unless the preferences say they exist or the folder is there.
     bool presetsExist = true;
     getAttributeFromZanOrvoPreferences (nullptr, nullptr, nullptr, nullptr, &presetsExist);
-    if (! presetsExist)
+    if (!presetsExist)
     {
         const auto folder = getDefaultPresetFolderPath();
-        if (folder.isEmpty() || ! juce::File (folder).exists())
+        if (folder.isEmpty() || !juce::File (folder).exists())
             restoreFactoryPresets (folder);
     }
 
@@ -131,8 +130,7 @@ ZanOrvoAudioProcessor::ZanOrvoAudioProcessor()
     if (initial != nullptr && initial->getStringAttribute (PLUGIN_NAME_ATTRIBUTE) == ZAN_ORVO_YUB_NAME)
     {
         readLinkedSettings (*initial, true);
-        dropNonFiniteParameterValues (*initial);
-        valueTreeState.replaceState (juce::ValueTree::fromXml (*initial));
+        replaceParameterState (*initial);
     }
 }
 
@@ -142,15 +140,39 @@ ZanOrvoAudioProcessor::~ZanOrvoAudioProcessor()
 }
 
 //==============================================================================
-const juce::String ZanOrvoAudioProcessor::getName() const { return pluginName; }
+const juce::String ZanOrvoAudioProcessor::getName() const
+{
+    return pluginName;
+}
 void ZanOrvoAudioProcessor::releaseResources() {}
-double ZanOrvoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
-bool ZanOrvoAudioProcessor::acceptsMidi() const { return false; }
-bool ZanOrvoAudioProcessor::producesMidi() const { return false; }
-bool ZanOrvoAudioProcessor::isMidiEffect() const { return false; }
-bool ZanOrvoAudioProcessor::hasEditor() const { return true; }
-int ZanOrvoAudioProcessor::getNumPrograms() { return 1; }
-int ZanOrvoAudioProcessor::getCurrentProgram() { return 0; }
+double ZanOrvoAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool ZanOrvoAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool ZanOrvoAudioProcessor::producesMidi() const
+{
+    return false;
+}
+bool ZanOrvoAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+bool ZanOrvoAudioProcessor::hasEditor() const
+{
+    return true;
+}
+int ZanOrvoAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+int ZanOrvoAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
 void ZanOrvoAudioProcessor::setCurrentProgram (int) {}
 const juce::String ZanOrvoAudioProcessor::getProgramName (int index)
 {
@@ -164,12 +186,10 @@ void ZanOrvoAudioProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 // Parameter conversions. Values are stored before the flag that announces them is raised.
 
-void ZanOrvoAudioProcessor::aimWhileOn (GainRamp& ramp, float target)
+void ZanOrvoAudioProcessor::announce (GainRamp& ramp) noexcept
 {
-    // While switched off the ramps stay on the pass-through targets; switching on applies the stored gains.
-    if (! isOn.load())
-        return;
-    ramp.target.store (target);
+    // Whether the ramp goes there now (switched on) or waits for the next switch-on is the audio thread's
+    // decision: deciding it here would race with a switch on another thread.
     ramp.changed.store (true);
     rampsChanged.store (true);
 }
@@ -188,8 +208,8 @@ void ZanOrvoAudioProcessor::routeInputGain()
         inDetGain.store (externalSideChain.load() != 0 ? 1.0f : gain);
     }
 
-    aimWhileOn (inMainRamp, inMainGain.load());
-    aimWhileOn (inDetRamp, inDetGain.load());
+    announce (inMainRamp);
+    announce (inDetRamp);
 }
 
 void ZanOrvoAudioProcessor::updateModeIndex()
@@ -209,28 +229,25 @@ void ZanOrvoAudioProcessor::inputChanged (const float& v)
 void ZanOrvoAudioProcessor::outputChanged (const float& v)
 {
     outputGain.store (ParameterCurves::gainFromDecibels (v));
-    aimWhileOn (outputRamp, outputGain.load());
+    announce (outputRamp);
 }
 
 void ZanOrvoAudioProcessor::masterChanged (const float& v)
 {
     masterGain.store (ParameterCurves::gainFromDecibels (v));
-    aimWhileOn (masterRamp, masterGain.load());
+    announce (masterRamp);
 }
 
 void ZanOrvoAudioProcessor::thresholdChanged (const float& v)
 {
-    thresholdRamp.target.store (ParameterCurves::thresholdToScale (v));
-    thresholdRamp.changed.store (true);
-    rampsChanged.store (true);
+    thresholdScale.store (ParameterCurves::thresholdToScale (v));
+    announce (thresholdRamp);
 }
 
 void ZanOrvoAudioProcessor::ratioChanged (const float& v)
 {
-    compressor.curveRatio.store (ParameterCurves::ratioFromKnob (v));
-    compressor.verifyMaxKnee();
-    compressor.kneeWidth.store (compressor.kneeScale.load() * compressor.kneeKnob.load());
-    compressor.prepCoefficients();
+    // The audio thread prepares the curve from the published ratio and knee at the top of its next block.
+    compressor.publishRatio (ParameterCurves::ratioFromKnob (v));
     // The next block recomputes the attack coefficient after every ratio change.
     attackChanged.store (true);
     paramsChanged.store (true);
@@ -238,9 +255,7 @@ void ZanOrvoAudioProcessor::ratioChanged (const float& v)
 
 void ZanOrvoAudioProcessor::kneeChanged (const float& v)
 {
-    compressor.kneeKnob.store (v);
-    compressor.kneeWidth.store (compressor.kneeScale.load() * v);
-    compressor.prepCoefficients();
+    compressor.publishKnee (v);
 }
 
 void ZanOrvoAudioProcessor::attackChangedTo (const float& v)
@@ -288,43 +303,15 @@ void ZanOrvoAudioProcessor::feedbackChanged (const bool& b)
 void ZanOrvoAudioProcessor::dryWetChanged (const float& v)
 {
     const float wet = ParameterCurves::wetFromPercent (v);
-    wetMix.store (wet);
-    dryMix.store (ParameterCurves::dryFromWet (wet));
-    if (isOn.load())
-    {
-        mixRamp.target.store (wetMix.load());
-        mixRamp.dryTarget.store (dryMix.load());
-        mixRamp.changed.store (true);
-        rampsChanged.store (true);
-    }
+    wetDryMix.store ({ wet, ParameterCurves::dryFromWet (wet) });
+    announce (mixRamp);
 }
 
 void ZanOrvoAudioProcessor::onOffSwitched (const bool& b)
 {
+    // The audio thread follows the switch at the top of its next block (`followSwitch`): it fades every gain
+    // and the mix to what goes with the new state, and only it changes the on/off state.
     isOn.store (b);
-    if (b)
-    {
-        mixRamp.target.store (wetMix.load());
-        mixRamp.dryTarget.store (dryMix.load());
-        inMainRamp.target.store (inMainGain.load());
-        inDetRamp.target.store (inDetGain.load());
-        outputRamp.target.store (outputGain.load());
-        masterRamp.target.store (masterGain.load());
-        isActive.store (true);
-    }
-    else
-    {
-        mixRamp.target.store (0.0f);
-        mixRamp.dryTarget.store (1.0f);
-        for (auto* ramp : { &inMainRamp, &inDetRamp, &outputRamp, &masterRamp })
-            ramp->target.store (1.0f);
-    }
-
-    for (auto* ramp : { &inMainRamp, &inDetRamp, &outputRamp, &thresholdRamp, static_cast<GainRamp*> (&mixRamp), &masterRamp })
-        ramp->running.store (false);
-
-    onOffChanged.store (true);
-    rampsChanged.store (true);
 }
 
 //==============================================================================
@@ -334,10 +321,9 @@ void ZanOrvoAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     // direct caller may not have.
     setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
 
-    const int newLength = std::max (1, (int) std::round (LOOK_AHEAD_SECONDS * sampleRate));
-    const bool lengthChanged = newLength != lookAheadLength;
+    const int newLength = std::max (1, (int)std::round (LOOK_AHEAD_SECONDS * sampleRate));
     lookAheadLength = newLength;
-    const auto length = (size_t) newLength;
+    const auto length = (size_t)newLength;
 
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -351,23 +337,16 @@ void ZanOrvoAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
         rampTarget[ch].resize (length, 1.0f);
         writeIndex[ch] = 0;
         readIndex[ch] = 0;
-
-        // Queued ramps hold ring positions of the old length: none may point past the new one.
-        if (lengthChanged)
-        {
-            queueActive[ch] = false;
-            queueHead[ch] = 0;
-            queueTail[ch] = 0;
-            rampPosition[ch] = 0;
-            std::fill (rampEndPos[ch].begin(), rampEndPos[ch].end(), 0);
-            aheadGain[ch] = 1.0f;
-        }
     }
+
+    // What the delay holds is audio and gains from before the restart, at positions that no longer line up:
+    // stale, so the first block that uses it clears it (the planned ramps with it).
+    liveRingParts = noRingParts;
 
     const int maxDelay = newLength - 1;
     aheadDelay.target = std::min (aheadDelay.target, maxDelay);
     aheadDelay.current = std::min (aheadDelay.current, maxDelay);
-    aheadDelay.exact = std::min (aheadDelay.exact, (float) maxDelay);
+    aheadDelay.exact = std::min (aheadDelay.exact, (float)maxDelay);
 
     const auto* mainInput = getBus (true, 0);
     numChannels = mainInput != nullptr ? std::min (2, mainInput->getNumberOfChannels()) : 0;
@@ -425,20 +404,79 @@ void ZanOrvoAudioProcessor::setSideChain (const bool& external)
 }
 
 //==============================================================================
+juce::File ZanOrvoAudioProcessor::getPresetFile() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return presetFile;
+}
+
+void ZanOrvoAudioProcessor::setPresetFile (const juce::File& file)
+{
+    const juce::ScopedLock lock (stateLock);
+    presetFile = file;
+}
+
+bool ZanOrvoAudioProcessor::getIsPresetOutOfChooser() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return isPresetOutOfChooser;
+}
+
+void ZanOrvoAudioProcessor::setIsPresetOutOfChooser (bool outOfChooser)
+{
+    const juce::ScopedLock lock (stateLock);
+    isPresetOutOfChooser = outOfChooser;
+}
+
+void ZanOrvoAudioProcessor::replaceParameterState (const juce::XmlElement& root)
+{
+    const juce::String childTag{ "PARAM" }, idKey{ "id" }, valueKey{ "value" };
+    juce::XmlElement checked{ root };
+
+    // A "value" that is not a finite float would reach the signal path as NaN or as a range end; without
+    // it the framework gives the parameter its default, as for the factory texts' value-less children.
+    constexpr auto largest = (double)std::numeric_limits<float>::max();
+    for (auto* child : checked.getChildWithTagNameIterator (childTag))
+    {
+        const double value = child->getDoubleAttribute (valueKey);
+        if (child->hasAttribute (valueKey) && (!std::isfinite (value) || std::abs (value) > largest))
+            child->removeAttribute (valueKey);
+    }
+
+    // The framework resets a parameter that has no child to its default: give each missing one a child
+    // with the value it has now.
+    for (auto* parameter : getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || checked.getChildByAttribute (idKey, ranged->getParameterID()) != nullptr)
+            continue;
+
+        const float value = valueTreeState.getRawParameterValue (ranged->getParameterID())->load();
+        auto* child = checked.createNewChildElement (childTag);
+        child->setAttribute (idKey, ranged->getParameterID());
+        if (std::isfinite (value))
+            child->setAttribute (valueKey, (double)value);
+    }
+
+    valueTreeState.replaceState (juce::ValueTree::fromXml (checked));
+}
+
 void ZanOrvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // Hosts save from worker threads: the lock keeps a restore on another thread from landing halfway.
+    const juce::ScopedLock lock (stateLock);
     auto xml = valueTreeState.copyState().createXml();
     if (xml == nullptr)
         return;
 
     xml->setAttribute (PLUGIN_NAME_ATTRIBUTE, ZAN_ORVO_YUB_NAME);
-    xml->setAttribute ("zoomID", zoomID);
-    xml->setAttribute ("fZoomID", (double) fZoom.value);
+    xml->setAttribute ("zoomID", zoomID.load());
+    xml->setAttribute ("fZoomID", (double)fZoom.value.load());
     xml->setAttribute ("catchThresh", catchThresh ? 1 : 0);
     xml->setAttribute ("inpMonitorForSC", inpMonitorForSCSaved ? 1 : 0);
     xml->setAttribute (INP_SC_SLIDER_ID, inpSlider.value ? 1 : 0);
     xml->setAttribute (AHE_ON_OFF_ID, aheOnOff.value ? 1 : 0);
-    xml->setAttribute (AHE_ID, (double) aheTime.value);
+    xml->setAttribute (AHE_ID, (double)aheTime.value.load());
     xml->setAttribute (INT_EXT_SC_ID, sideChainSet.value ? 1 : 0);
     xml->setAttribute (AUDITION_ID, audition.value ? 1 : 0);
     xml->setAttribute (IS_ALL_PRESET_VALUES_ID, isAllPresetValues.load() ? 1 : 0);
@@ -451,23 +489,23 @@ void ZanOrvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ZanOrvoAudioProcessor::readLinkedSettings (const juce::XmlElement& root, bool numericSwitches)
 {
-    auto readSwitch = [&root, numericSwitches] (const juce::String& key) {
-        return numericSwitches ? root.getDoubleAttribute (key) != 0.0 : root.getBoolAttribute (key);
-    };
+    auto readSwitch = [&root, numericSwitches] (const juce::String& key)
+    { return numericSwitches ? root.getDoubleAttribute (key) != 0.0 : root.getBoolAttribute (key); };
 
     zoomID = root.getIntAttribute ("zoomID");
     inpMonitorForSCSaved = root.getBoolAttribute ("inpMonitorForSC");
-    inpMonitorForSC.store (inpMonitorForSCSaved);
-    fZoom.value = ParameterCurves::sanitiseZoom ((float) root.getDoubleAttribute ("fZoomID"));
+    inpMonitorForSC.store (inpMonitorForSCSaved.load());
+    fZoom.value = ParameterCurves::sanitiseZoom ((float)root.getDoubleAttribute ("fZoomID"));
     inpSlider.value = root.getBoolAttribute (INP_SC_SLIDER_ID);
     aheOnOff.value = root.getBoolAttribute (AHE_ON_OFF_ID);
-    aheTime.value = ParameterCurves::sanitiseLookAheadMs ((float) root.getDoubleAttribute (AHE_ID));
+    aheTime.value = ParameterCurves::sanitiseLookAheadMs ((float)root.getDoubleAttribute (AHE_ID));
     sideChainSet.value = readSwitch (INT_EXT_SC_ID);
     audition.value = readSwitch (AUDITION_ID);
 }
 
 void ZanOrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const juce::ScopedLock lock (stateLock);
     auto xml = parseStateContainer (data, sizeInBytes);
     presetValuesRecalled.store (false);
 
@@ -487,10 +525,7 @@ void ZanOrvoAudioProcessor::setStateInformation (const void* data, int sizeInByt
         presetFile = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 
         if (xml->getTagName().equalsIgnoreCase (stateTreeType))
-        {
-            dropNonFiniteParameterValues (*xml);
-            valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
-        }
+            replaceParameterState (*xml);
     }
 
     recallAllParameters();
@@ -499,24 +534,34 @@ void ZanOrvoAudioProcessor::setStateInformation (const void* data, int sizeInByt
 //==============================================================================
 void ZanOrvoAudioProcessor::recallAllParameters()
 {
+    const juce::ScopedLock lock (stateLock);
+
     // Editor controls are only touched on the message thread; elsewhere the values are applied directly
     // and the controls catch up asynchronously.
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     auto controlOf = [onMessageThread] (auto& linked) { return onMessageThread ? linked.control : nullptr; };
-    auto value = [this] (const juce::String& id) { return valueTreeState.getRawParameterValue (id)->load(); };
     auto& rv = recalledValues;
+
+    // A parameter holding a value that is not finite (a host can automate NaN) is passed over, as its listener
+    // passes it over: the signal path keeps what it had.
+    auto recall = [this] (const juce::String& id, auto& snapshot, auto convert)
+    {
+        const float v = valueTreeState.getRawParameterValue (id)->load();
+        if (!std::isfinite (v))
+            return;
+        if constexpr (std::is_same_v<std::remove_reference_t<decltype (snapshot)>, bool>)
+            snapshot = v != 0.0f;
+        else
+            snapshot = v;
+        (this->*convert) (snapshot);
+    };
 
     presetModified.store (false);
     presetValuesRecalled.store (true);
 
-    rv.input = value (INPUT_ID);
-    inputChanged (rv.input);
-
-    rv.output = value (OUTPUT_ID);
-    outputChanged (rv.output);
-
-    rv.master = value (MASTER_ID);
-    masterChanged (rv.master);
+    recall (INPUT_ID, rv.input, &ZanOrvoAudioProcessor::inputChanged);
+    recall (OUTPUT_ID, rv.output, &ZanOrvoAudioProcessor::outputChanged);
+    recall (MASTER_ID, rv.master, &ZanOrvoAudioProcessor::masterChanged);
 
     rv.inpSlider = inpSlider.value;
     if (auto* button = controlOf (inpSlider))
@@ -527,26 +572,13 @@ void ZanOrvoAudioProcessor::recallAllParameters()
         routeInputGain();
     }
 
-    rv.threshold = value (THRESHOLD_ID);
-    thresholdChanged (rv.threshold);
-
-    rv.ratio = value (RATIO_ID);
-    ratioChanged (rv.ratio);
-
-    rv.knee = value (KNEE_ID);
-    kneeChanged (rv.knee);
-
-    rv.attack = value (ATTACK_ID);
-    attackChangedTo (rv.attack);
-
-    rv.release = value (RELEASE_ID);
-    releaseChangedTo (rv.release);
-
-    rv.diode = value (DIODE_ID);
-    diodeChangedTo (rv.diode);
-
-    rv.hold = value (HOLD_ID);
-    holdChangedTo (rv.hold);
+    recall (THRESHOLD_ID, rv.threshold, &ZanOrvoAudioProcessor::thresholdChanged);
+    recall (RATIO_ID, rv.ratio, &ZanOrvoAudioProcessor::ratioChanged);
+    recall (KNEE_ID, rv.knee, &ZanOrvoAudioProcessor::kneeChanged);
+    recall (ATTACK_ID, rv.attack, &ZanOrvoAudioProcessor::attackChangedTo);
+    recall (RELEASE_ID, rv.release, &ZanOrvoAudioProcessor::releaseChangedTo);
+    recall (DIODE_ID, rv.diode, &ZanOrvoAudioProcessor::diodeChangedTo);
+    recall (HOLD_ID, rv.hold, &ZanOrvoAudioProcessor::holdChangedTo);
 
     rv.aheOnOff = aheOnOff.value;
     if (auto* button = controlOf (aheOnOff))
@@ -565,8 +597,7 @@ void ZanOrvoAudioProcessor::recallAllParameters()
         rampsChanged.store (true);
     }
 
-    rv.filterFreq = value (FILTER_FREQ_ID);
-    filterFreqChanged (rv.filterFreq);
+    recall (FILTER_FREQ_ID, rv.filterFreq, &ZanOrvoAudioProcessor::filterFreqChanged);
 
     rv.sideChainSet = sideChainSet.value;
     if (auto* button = controlOf (sideChainSet))
@@ -583,19 +614,14 @@ void ZanOrvoAudioProcessor::recallAllParameters()
         updateModeIndex();
     }
 
-    rv.feedback = value (FEEDBACK_ID) != 0.0f;
-    feedbackChanged (rv.feedback);
-
-    rv.dryWet = value (DRYWET_ID);
-    dryWetChanged (rv.dryWet);
-
-    rv.onOff = value (ON_OFF_ID) != 0.0f;
-    onOffSwitched (rv.onOff);
+    recall (FEEDBACK_ID, rv.feedback, &ZanOrvoAudioProcessor::feedbackChanged);
+    recall (DRYWET_ID, rv.dryWet, &ZanOrvoAudioProcessor::dryWetChanged);
+    recall (ON_OFF_ID, rv.onOff, &ZanOrvoAudioProcessor::onOffSwitched);
 
     if (auto* slider = controlOf (fZoom))
         slider->setValue (fZoom.value, juce::sendNotification);
 
-    if (! onMessageThread)
+    if (!onMessageThread)
         triggerAsyncUpdate();
     else if (editorRefresh)
         editorRefresh();
@@ -608,7 +634,8 @@ void ZanOrvoAudioProcessor::handleAsyncUpdate()
             linked->control->setToggleState (linked->value, juce::dontSendNotification);
 
     if (aheTime.control != nullptr)
-        aheTime.control->setValue (ParameterCurves::lookAheadSwitchPosition (aheTime.value), juce::dontSendNotification);
+        aheTime.control->setValue (ParameterCurves::lookAheadSwitchPosition (aheTime.value),
+                                   juce::dontSendNotification);
     if (fZoom.control != nullptr)
         fZoom.control->setValue (fZoom.value, juce::dontSendNotification);
 

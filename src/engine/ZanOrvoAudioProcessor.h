@@ -24,10 +24,10 @@ class Slider;
 
 /** A setting that is not a host parameter but travels with the state; while an editor exists, `control`
     points at the editor control that shows it and the recall goes through that control. */
-template <typename T, typename C>
-struct LinkedValue
+template <typename T, typename C> struct LinkedValue
 {
-    T value {};
+    /** Atomic: the editor writes it on the message thread while a host may save the state on another. */
+    std::atomic<T> value{};
     C* control = nullptr;
 };
 
@@ -42,15 +42,12 @@ struct ZanRange
 struct RecalledValues
 {
     float input = V_DEF, output = V_DEF, threshold = T_DEF, ratio = R_DEF, knee = K_DEF, attack = AT_DEF,
-          release = RE_DEF, hold = HOLD_DEF, diode = DI_DEF, filterFreq = F_DEF, master = MASTER_DEF,
-          dryWet = MIX_DEF;
-    bool feedback = false, onOff = true, inpSlider = false, sideChainSet = false, audition = false,
-         aheOnOff = false;
+          release = RE_DEF, hold = HOLD_DEF, diode = DI_DEF, filterFreq = F_DEF, master = MASTER_DEF, dryWet = MIX_DEF;
+    bool feedback = false, onOff = true, inpSlider = false, sideChainSet = false, audition = false, aheOnOff = false;
     float lookAheadSwitch = 0.0f;
 };
 
-class ZanOrvoAudioProcessor : public juce::AudioProcessor,
-                              private juce::AsyncUpdater
+class ZanOrvoAudioProcessor : public juce::AudioProcessor, private juce::AsyncUpdater
 {
 public:
     ZanOrvoAudioProcessor();
@@ -86,6 +83,24 @@ public:
     /** Detector source: the side-chain bus (true) or the main input (false). */
     void setSideChain (const bool& external);
 
+    /** The preset file the browser shows. Thread-safe (a host may save the state from a worker thread);
+        never used on the audio thread. */
+    juce::File getPresetFile() const;
+    void setPresetFile (const juce::File& file);
+
+    /** Whether the shown preset was opened from outside the preset menu. Thread-safe like the preset file. */
+    bool getIsPresetOutOfChooser() const;
+    void setIsPresetOutOfChooser (bool outOfChooser);
+
+    /** Held by whatever reads or replaces the state as a whole (state save and restore, recall, preset
+        documents), so that a save never sees half a restore. Never taken on the audio thread. */
+    const juce::CriticalSection& getStateLock() const noexcept { return stateLock; }
+
+    /** Makes a state or preset tree the parameter tree's state. A "value" that is not a finite float gives
+        the parameter its default, a child without a "value" too; a parameter without a child keeps its
+        current value (the framework alone would reset it). */
+    void replaceParameterState (const juce::XmlElement& root);
+
     /** Set by the open editor and called on the message thread after every recall and every change of the
         bus layout, once the linked controls hold their new values; a recall or layout change on another
         thread reaches it asynchronously. Message thread only. */
@@ -95,13 +110,6 @@ public:
     void routeInputGain();
     /** Recomputes `modeIndex` from audition, look-ahead and feedback and raises `modeChanged`. */
     void updateModeIndex();
-
-    /** The file the shown preset came from; empty for the built-in default text. */
-    juce::File getPresetFile() const { return presetFile; }
-    void setPresetFile (const juce::File& file) { presetFile = file; }
-    /** Whether the shown preset was opened from a file outside the preset menu. */
-    bool getIsPresetOutOfChooser() const { return isPresetOutOfChooser; }
-    void setIsPresetOutOfChooser (bool outside) { isPresetOutOfChooser = outside; }
 
     /** Builds the parameter layout in host order. */
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -125,82 +133,97 @@ public:
 
     //==============================================================================
     // 1. Strategy selection
-    std::atomic<int> modeIndex { 0 };
+    std::atomic<int> modeIndex{ 0 };
     void (ZanOrvoAudioProcessor::*detectorStrategy) (juce::AudioBuffer<float>&) = &ZanOrvoAudioProcessor::peak_LR;
-    float (ZanOrvoAudioProcessor::*channelStrategy) (juce::AudioBuffer<float>&, int&, int&) = &ZanOrvoAudioProcessor::unlinked_LR;
     int detectorBusChannels = 0;
     bool feedbackLatched = false;
     /** The selected strategy reads the look-ahead delay (modes 6 to 8) as of the last selection. */
     bool lookAheadLatched = false;
+    /** The parts of the look-ahead delay the selected strategy uses (`RingParts`). */
+    unsigned strategyRingParts = 0;
 
     // 2. Side-chain filter
-    std::atomic<float> filterFreq { F_DEF };
+    std::atomic<float> filterFreq{ F_DEF };
     SideChainFilter scFilter[2];
-    std::atomic<bool> filterChanged { false };
+    std::atomic<bool> filterChanged{ false };
     int filterType = 0;
 
     // 3. Block geometry
     int numChannels = 0;
     int numOutputChannels = 0;
 
-    // 4. Gains and mix
-    std::atomic<float> inputGain { 1.0f };
+    // 4. Gains and mix. The listeners publish the values (atomics) and raise the ramps' `changed` flags; the
+    // audio thread alone decides where each ramp goes, from those values and its on/off state.
+    std::atomic<float> inputGain{ 1.0f };
     GainRamp inMainRamp, inDetRamp;
-    // Written by the listeners, which may run on a host's automation thread: atomic like the rest.
-    std::atomic<float> inMainGain { 0.0f }, inDetGain { 0.0f };
+    std::atomic<float> inMainGain{ 0.0f }, inDetGain{ 0.0f };
     GainRamp outputRamp;
-    std::atomic<float> outputGain { 0.0f };
+    std::atomic<float> outputGain{ 0.0f };
     GainRamp masterRamp;
-    std::atomic<float> masterGain { 0.0f };
+    std::atomic<float> masterGain{ 0.0f };
     GainRamp thresholdRamp;
+    /** The threshold on the normalised level scale (1 + dB / 96), as the listener last set it. */
+    std::atomic<float> thresholdScale{ 1.0f };
     MixRamp mixRamp;
-    std::atomic<float> wetMix { 0.0f }, dryMix { 0.0f };
-    std::atomic<bool> isOn { false };
-    std::atomic<bool> isActive { false };
-    std::atomic<bool> onOffChanged { false };
+    std::atomic<WetDry> wetDryMix{ WetDry{ 0.0f, 0.0f } };
+    /** The switch as the listener last set it. */
+    std::atomic<bool> isOn{ false };
+    /** The audio thread's on/off state: a fresh instance has processed nothing yet; switching off fades out
+        over one block, then the audio passes through. Only `followSwitch` and `enter` change it. */
+    enum class Activity
+    {
+        fresh,
+        active,
+        fadingOut,
+        inactive
+    };
+    Activity activity = Activity::fresh;
+    /** Whether the audio thread processes (not passing through), for readers on other threads. */
+    std::atomic<bool> isActive{ false };
+    /** A switch's fade is moving the gain ramps; the threshold and delay ramps wait for it. */
     bool fadeRunning = false;
-    /** Block starts in a row that found the processor switched off yet processing with nothing to fade. */
-    int staleOffBlocks = 0;
 
     // 5. Look-ahead
     std::vector<float> audioRing[2], detectorRing[2], gainRing[2];
     std::vector<int> rampEndPos[2], rampLength[2];
     std::vector<float> rampSlope[2], rampStart[2], rampTarget[2];
-    float aheadGain[2] { 1.0f, 1.0f };
-    unsigned writeIndex[2] { 0, 0 };
-    unsigned readIndex[2] { 0, 0 };
-    bool queueActive[2] { false, false };
-    int rampPosition[2] { 0, 0 };
-    int queueHead[2] { 0, 0 };
-    int queueTail[2] { 0, 0 };
-    std::atomic<bool> aheadTimeChanged { false };
+    float aheadGain[2]{ 1.0f, 1.0f };
+    unsigned writeIndex[2]{ 0, 0 };
+    unsigned readIndex[2]{ 0, 0 };
+    bool queueActive[2]{ false, false };
+    int rampPosition[2]{ 0, 0 };
+    int queueHead[2]{ 0, 0 };
+    int queueTail[2]{ 0, 0 };
+    std::atomic<bool> aheadTimeChanged{ false };
     int lookAheadLength = 0;
     DelayRamp aheadDelay;
-    std::atomic<float> aheadMs { 0.0f };
-    std::atomic<bool> rampsChanged { false };
+    std::atomic<float> aheadMs{ 0.0f };
+    std::atomic<bool> rampsChanged{ false };
     bool rampsRunning = false;
-    // Whether each part of the delay holds what the last block left in it: the audio, the detector signal
-    // and the planned gains. A block that needs a part that went stale first clears it, so switching
-    // look-ahead on (or leaving look-ahead audition) never replays old audio.
-    bool audioRingLive = false;
-    bool detectorRingLive = false;
-    bool gainPlanLive = false;
+    /** The parts of the look-ahead delay: the audio, the detector signal and the planned gains. */
+    enum RingParts : unsigned
+    {
+        noRingParts = 0,
+        audioPart = 1,
+        detectorPart = 2,
+        gainPlanPart = 4
+    };
+    /** The parts the last block used and so left holding what belongs to now. */
+    unsigned liveRingParts = noRingParts;
 
     // Per-sample detector state
-    float scLevel[2] { 0.0f, 0.0f };
-    float channelGain[2] { 1.0f, 1.0f };
-    float nextChannelGain[2] { 1.0f, 1.0f };
+    float scLevel[2]{ 0.0f, 0.0f };
+    float channelGain[2]{ 1.0f, 1.0f };
+    float nextChannelGain[2]{ 1.0f, 1.0f };
     /** Blocks are processed in chunks of this many samples: the scratch arrays below hold one chunk. */
     static constexpr int detectorChunk = 512;
     /** Each channel's detector input (bus `sideChainBus`, channel index wrapped) in the current block. */
-    const float* detectorInput[2] { nullptr, nullptr };
-    /** The current chunk's detector: the input through the side-chain filter (before det) on the
-        sample-by-sample paths, the levels leaving the delayed detector in the look-ahead block loop. */
-    float detectorBlock[2][detectorChunk] {};
-    /** The static gains of those levels in the look-ahead block loop without feedback. */
-    float gainBlock[2][detectorChunk] {};
-    /** Offset of the current chunk in the block. */
-    int chunkStart = 0;
+    const float* detectorInput[2]{ nullptr, nullptr };
+    /** The current chunk's detector: the input through the side-chain filter (before det) for audition and
+        pass-through, the levels leaving the delayed detector in the steady look-ahead loop. */
+    float detectorBlock[2][detectorChunk]{};
+    /** The static gains of those levels in the steady look-ahead loop without feedback. */
+    float gainBlock[2][detectorChunk]{};
 
     // 6. The gain computer
     Compressor_ALG compressor;
@@ -217,66 +240,64 @@ public:
     LinkedValue<bool, juce::Button> audition;
 
     // 9. Listeners
-    ZanParam<float const&> inputParam, outputParam, thresholdParam, ratioParam, kneeParam, attackParam,
-        releaseParam, holdParam, diodeParam, filterFreqParam;
+    ZanParam<float const&> inputParam, outputParam, thresholdParam, ratioParam, kneeParam, attackParam, releaseParam,
+        holdParam, diodeParam, filterFreqParam;
     ZanParam<bool const&> feedbackParam;
     ZanParam<float const&> dryWetParam, masterParam;
     ZanParam<bool const&> onOffParam;
 
     // 10. DSP settings and flags
-    std::atomic<bool> paramsChanged { false };
-    std::atomic<float> inputPeak[2] { { 0.0f }, { 0.0f } };
-    std::atomic<float> outputPeak[2] { { 0.0f }, { 0.0f } };
-    std::atomic<float> gainReduction[2] { { 1.0f }, { 1.0f } };
-    std::atomic<float> attackMs { AT_DEF };
-    std::atomic<float> releaseMs { 250.0f };
-    std::atomic<float> holdMs { 0.0f };
-    std::atomic<float> diode { DI_DEF };
+    std::atomic<bool> paramsChanged{ false };
+    std::atomic<float> inputPeak[2]{ { 0.0f }, { 0.0f } };
+    std::atomic<float> outputPeak[2]{ { 0.0f }, { 0.0f } };
+    std::atomic<float> gainReduction[2]{ { 1.0f }, { 1.0f } };
+    std::atomic<float> attackMs{ AT_DEF };
+    std::atomic<float> releaseMs{ 250.0f };
+    std::atomic<float> holdMs{ 0.0f };
+    std::atomic<float> diode{ DI_DEF };
     int sideChainBus = 0;
-    std::atomic<int> externalSideChain { 0 };
-    std::atomic<bool> aheadOn { false }, filterOn { false }, auditionOn { false }, inpSliderOn { false },
-        inpMonitorForSC { false };
-    std::atomic<int> feedbackOn { 0 };
-    bool catchThresh = true;
-    int zoomID = 3;
-    std::atomic<float> graphZoom { -48.0f }, zoomOffset { 0.0f }, graphLabelStep { 6.0f };
-    bool inpMonitorForSCSaved = false;
-    std::atomic<bool> editorOpen { false };
-    std::atomic<bool> attackChanged { false }, releaseChanged { false }, holdChanged { false },
-        diodeChanged { false };
-    std::atomic<int> meterChannels { 0 };
+    std::atomic<int> externalSideChain{ 0 };
+    std::atomic<bool> aheadOn{ false }, filterOn{ false }, auditionOn{ false }, inpSliderOn{ false },
+        inpMonitorForSC{ false };
+    std::atomic<int> feedbackOn{ 0 };
+    std::atomic<bool> catchThresh{ true };
+    std::atomic<int> zoomID{ 3 };
+    std::atomic<float> graphZoom{ -48.0f }, zoomOffset{ 0.0f }, graphLabelStep{ 6.0f };
+    std::atomic<bool> inpMonitorForSCSaved{ false };
+    std::atomic<bool> editorOpen{ false };
+    std::atomic<bool> attackChanged{ false }, releaseChanged{ false }, holdChanged{ false }, diodeChanged{ false };
+    std::atomic<int> meterChannels{ 0 };
 
     // 11. Preset bookkeeping
-    std::atomic<int> indexOfChosenPreset { 1 };
-    std::atomic<bool> presetModified { false };
-    bool isPresetOutOfChooser = false;
-    juce::File presetFile;
-    std::atomic<bool> modeChanged { false };
+    std::atomic<int> indexOfChosenPreset{ 1 };
+    std::atomic<bool> presetModified{ false };
+    std::atomic<bool> modeChanged{ false };
     RecalledValues recalledValues;
     PluginSize pluginSize = 2;
     float pluginHeight = 421.0f;
-    std::atomic<bool> presetValuesRecalled { false };
-    std::atomic<bool> isAllPresetValues { true };
-    std::atomic<bool> editorIsResizing { false };
+    std::atomic<bool> presetValuesRecalled{ false };
+    std::atomic<bool> isAllPresetValues{ true };
+    std::atomic<bool> editorIsResizing{ false };
 
     //==============================================================================
     // Block processing (audio thread).
     void applyRamp() noexcept;
     void peak_LR (juce::AudioBuffer<float>& buffer);
     void peak_LR_Audition (juce::AudioBuffer<float>& buffer);
-    float unlinked_LR (juce::AudioBuffer<float>& buffer, int& channel, int& sample);
-    float unlinked_LR_FB (juce::AudioBuffer<float>& buffer, int& channel, int& sample);
     void ahead_LR (juce::AudioBuffer<float>& buffer);
     void ahead_LR_Audition (juce::AudioBuffer<float>& buffer);
-    void lookAheadCalculations (const int& channel) noexcept;
 
 private:
     struct MeterPeaks;
     struct PendingGains;
+    struct PathGains;
 
-    void reconcileActivity() noexcept;
+    void followSwitch (float numSamples) noexcept;
+    void enter (Activity next) noexcept;
+    bool aimFadedRamps (bool on, float numSamples) noexcept;
+    PathGains currentGains() const noexcept;
     void consumeParameterChanges() noexcept;
-    void consumeRampChanges (int numSamples) noexcept;
+    void consumeRampChanges (float numSamples) noexcept;
     void consumeModeChange() noexcept;
     void bindDetector (juce::AudioBuffer<float>& buffer) noexcept;
     void loadDetectorChunk (int start, int length, int channels) noexcept;
@@ -284,32 +305,28 @@ private:
     bool metersWanted() const noexcept;
     void publishMeters (const MeterPeaks& peaks, int channels) noexcept;
     void meterAtRest() noexcept;
-    void refreshRings (bool audio, bool detector, bool gainPlan) noexcept;
+    void useRings (unsigned parts) noexcept;
     void delayThroughRings (juce::AudioBuffer<float>& buffer) noexcept;
-    void markRingsStale() noexcept;
     void settleFilters() noexcept;
     LookAheadPlanner loadPlanner (int channel) noexcept;
     void storePlanner (int channel, const LookAheadPlanner& planner) noexcept;
 
-    template <bool Feedback, bool Meter>
-    void runPeak (juce::AudioBuffer<float>& buffer) noexcept;
-    template <bool Feedback, bool Meter>
-    void peakPerSample (juce::AudioBuffer<float>& buffer, int start, int length, int channels, MeterPeaks& peaks) noexcept;
-    template <bool Feedback, bool Meter, int Channels, bool Filtered>
-    void peakSteady (float* const* io, int start, int length, MeterPeaks& peaks) noexcept;
-    template <bool Meter>
-    void runAudition (juce::AudioBuffer<float>& buffer) noexcept;
-    template <bool Feedback, bool Meter>
-    void runAhead (juce::AudioBuffer<float>& buffer) noexcept;
-    template <bool Feedback, bool Meter>
-    void aheadPerSample (float* const* io, int start, int length, int channels, MeterPeaks& peaks) noexcept;
-    template <bool Feedback, bool Meter, int Channels, bool Filtered>
-    void aheadSteady (float* const* io, int start, int length, MeterPeaks& peaks) noexcept;
-    template <bool Meter>
-    void runAheadAudition (juce::AudioBuffer<float>& buffer) noexcept;
+    template <bool Feedback, bool Meter> void runPeak (juce::AudioBuffer<float>& buffer) noexcept;
+    template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping>
+    void peakLoop (float* const* io, int start, int length, MeterPeaks& peaks) noexcept;
+    template <bool Meter> void runAudition (juce::AudioBuffer<float>& buffer) noexcept;
+    template <bool Feedback, bool Meter> void runAhead (juce::AudioBuffer<float>& buffer) noexcept;
+    template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping>
+    void aheadLoop (float* const* io, int start, int length, MeterPeaks& peaks) noexcept;
+    template <bool Meter> void runAheadAudition (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** Aims a gain ramp at a new target, only while the processor is on. */
-    void aimWhileOn (GainRamp& ramp, float target);
+    /** Raises a ramp's change flag after its value was published; the audio thread picks it up. */
+    void announce (GainRamp& ramp) noexcept;
+
+    // Preset bookkeeping that is not atomic: read and written under `stateLock`.
+    juce::CriticalSection stateLock;
+    bool isPresetOutOfChooser = false;
+    juce::File presetFile;
 
     /** Brings the registered editor controls in line with the linked values after a recall that ran
         away from the message thread (a host restoring a state from a worker thread). */

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -14,7 +15,6 @@ constexpr int auditionMode = 2;
 constexpr int firstLookAheadMode = 6;
 constexpr int lookAheadAuditionMode = 8;
 constexpr double msToSeconds = 0.001;
-constexpr int staleOffBlocksBeforeFade = 2;
 
 /** Output of the strategies without look-ahead: the wet path takes the input gain, the output gain and
     the channel's gain, the dry path the plain input, both the master gain. */
@@ -39,6 +39,33 @@ inline int ringPositionAhead (int position, int delay, int length) noexcept
 {
     const int p = position + delay;
     return p >= length ? p - length : p;
+}
+
+template <int N> using Channels = std::integral_constant<int, N>;
+template <bool B> using Flag = std::integral_constant<bool, B>;
+
+/** Calls `loop` with the channel count, the side-chain filter and whether ramps run as compile-time constants,
+    so that each combination gets a loop of its own. */
+template <typename Loop> void withLoopConstants (int channels, bool filtered, bool ramping, Loop&& loop)
+{
+    auto withRamping = [&] (auto c, auto f)
+    {
+        if (ramping)
+            loop (c, f, Flag<true>{});
+        else
+            loop (c, f, Flag<false>{});
+    };
+    auto withFilter = [&] (auto c)
+    {
+        if (filtered)
+            withRamping (c, Flag<true>{});
+        else
+            withRamping (c, Flag<false>{});
+    };
+    if (channels == 2)
+        withFilter (Channels<2>{});
+    else if (channels == 1)
+        withFilter (Channels<1>{});
 }
 } // namespace
 
@@ -75,6 +102,18 @@ struct ZanOrvoAudioProcessor::MeterPeaks
     }
 };
 
+/** The ramped gains of the current sample. */
+struct ZanOrvoAudioProcessor::PathGains
+{
+    float in, det, out, master, wet, dry;
+};
+
+ZanOrvoAudioProcessor::PathGains ZanOrvoAudioProcessor::currentGains() const noexcept
+{
+    return { inMainRamp.current, inDetRamp.current, outputRamp.current,
+             masterRamp.current, mixRamp.current,   mixRamp.currentDry };
+}
+
 //==============================================================================
 void ZanOrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -84,14 +123,20 @@ void ZanOrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (numSamples <= 0)
         return;
 
-    reconcileActivity();
+    const auto n = (float)numSamples;
+    followSwitch (n);
 
-    if (!isActive.load())
+    if (activity == Activity::inactive)
     {
         if (modeIndex.load() >= firstLookAheadMode)
+        {
+            useRings (audioPart | detectorPart);
             delayThroughRings (buffer);
+        }
         else
-            markRingsStale();
+        {
+            useRings (noRingParts);
+        }
         meterAtRest();
         return;
     }
@@ -102,22 +147,31 @@ void ZanOrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         buffer.clear (ch, 0, numSamples);
 
     consumeParameterChanges();
-    consumeRampChanges (numSamples);
+    consumeRampChanges (n);
     consumeModeChange();
-
-    if (compressor.curveChanged.exchange (false, std::memory_order_acquire))
-        compressor.refreshCurve();
-
+    compressor.refreshCurve();
     bindDetector (buffer);
 
     if (detectorBusChannels != 0)
+    {
+        useRings (strategyRingParts);
         (this->*detectorStrategy) (buffer);
+    }
     else if (lookAheadLatched)
-        delayThroughRings (buffer); // no detector, but the audio must keep the latency the host compensates
+    {
+        // No detector, but the audio must keep the latency the host compensates.
+        useRings (audioPart | detectorPart);
+        delayThroughRings (buffer);
+    }
     else
-        markRingsStale();
+    {
+        useRings (noRingParts);
+    }
 
     settleFilters();
+
+    if (activity == Activity::fadingOut && !fadeRunning)
+        enter (Activity::inactive);
 }
 
 void ZanOrvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -134,42 +188,75 @@ void ZanOrvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     if (modeIndex.load() >= firstLookAheadMode)
     {
         juce::ScopedNoDenormals noDenormals;
+        useRings (audioPart | detectorPart);
         delayThroughRings (buffer);
     }
     else
     {
-        markRingsStale();
+        useRings (noRingParts);
     }
 }
 
 //==============================================================================
-void ZanOrvoAudioProcessor::reconcileActivity() noexcept
+// The on/off state machine. The listener only stores the switch; the audio thread follows it here at the top
+// of a block, so that the switch, the fade's targets and the state can never disagree.
+
+void ZanOrvoAudioProcessor::followSwitch (float numSamples) noexcept
 {
-    // The end of a fade stores the `isOn` it read; a switch in that instant can leave `isActive` behind.
     const bool on = isOn.load();
-    if (fadeRunning || on == isActive.load())
+
+    if (activity == Activity::fresh)
     {
-        staleOffBlocks = 0;
+        // A fresh instance that starts on fades in from silence; one that starts off holds what a finished
+        // switch-off leaves, so that its first switch-on crossfades from the plain audio like any other.
+        if (on)
+            aimFadedRamps (true, numSamples);
+        enter (on ? Activity::active : Activity::inactive);
         return;
     }
 
+    if (on == (activity == Activity::active))
+        return;
+
+    // Every faded ramp starts afresh from where it stands towards what goes with the new state, over this block.
+    const bool fading = aimFadedRamps (on, numSamples);
     if (on)
-    {
-        // The switch-on that raced the fade's end has its flags pending: it fades in from here.
-        isActive.store (true);
-        return;
-    }
-
-    // Switched off, still processing, nothing fading and nothing pending. A switch being written right now
-    // shows `isOn` before its targets and flags, so fade out on our own only when this outlasts a block.
-    if (onOffChanged.load() || ++staleOffBlocks < staleOffBlocksBeforeFade)
-        return;
-
-    staleOffBlocks = 0;
-    onOffChanged.store (true);
-    rampsChanged.store (true);
+        enter (Activity::active);
+    else
+        enter (fading ? Activity::fadingOut : Activity::inactive);
 }
 
+void ZanOrvoAudioProcessor::enter (Activity next) noexcept
+{
+    activity = next;
+
+    if (next == Activity::inactive)
+    {
+        // Passing through: wet 0, dry 1 and every gain at unity, which is also where a switch-on starts from.
+        for (auto* ramp : { &inMainRamp, &inDetRamp, &outputRamp, &masterRamp })
+            ramp->settle (1.0f);
+        mixRamp.settleMix ({ 0.0f, 1.0f });
+        fadeRunning = false;
+    }
+
+    isActive.store (next != Activity::inactive);
+}
+
+bool ZanOrvoAudioProcessor::aimFadedRamps (bool on, float numSamples) noexcept
+{
+    bool moving = false;
+    moving |= inMainRamp.start (on ? inMainGain.load() : 1.0f, numSamples);
+    moving |= inDetRamp.start (on ? inDetGain.load() : 1.0f, numSamples);
+    moving |= outputRamp.start (on ? outputGain.load() : 1.0f, numSamples);
+    moving |= masterRamp.start (on ? masterGain.load() : 1.0f, numSamples);
+    moving |= mixRamp.startMix (on ? wetDryMix.load() : WetDry{ 0.0f, 1.0f }, numSamples);
+
+    fadeRunning = moving;
+    rampsRunning = rampsRunning || moving;
+    return moving;
+}
+
+//==============================================================================
 void ZanOrvoAudioProcessor::consumeParameterChanges() noexcept
 {
     if (!paramsChanged.exchange (false))
@@ -203,40 +290,36 @@ void ZanOrvoAudioProcessor::consumeParameterChanges() noexcept
     }
 }
 
-void ZanOrvoAudioProcessor::consumeRampChanges (int numSamples) noexcept
+void ZanOrvoAudioProcessor::consumeRampChanges (float numSamples) noexcept
 {
     if (!rampsChanged.exchange (false))
         return;
 
-    const auto n = (float)numSamples;
-
-    if (onOffChanged.exchange (false))
+    // Each flag is taken before its value is read, so a value published meanwhile raises it again for the
+    // next block. While the processor fades out the gains stay aimed at pass-through: a switch-on reads
+    // every value afresh.
+    const bool on = activity == Activity::active;
+    auto follow = [&] (GainRamp& ramp, const std::atomic<float>& value)
     {
-        for (auto* ramp : { &inMainRamp, &inDetRamp, &outputRamp, &masterRamp })
-            ramp->start (n, true);
-        mixRamp.start (n, true);
-
-        fadeRunning = inMainRamp.fading || inDetRamp.fading || outputRamp.fading || masterRamp.fading || mixRamp.fading;
-        if (fadeRunning)
+        if (ramp.changed.exchange (false) && on && ramp.start (value.load(), numSamples))
             rampsRunning = true;
-        else
-            isActive.store (isOn.load()); // nothing to fade: the switch takes effect with the next block
+    };
+    follow (inMainRamp, inMainGain);
+    follow (inDetRamp, inDetGain);
+    follow (outputRamp, outputGain);
+    follow (masterRamp, masterGain);
+    if (mixRamp.changed.exchange (false) && on && mixRamp.startMix (wetDryMix.load(), numSamples))
+        rampsRunning = true;
 
-        // The switch stopped the threshold where it stood; it goes on to its target once the fade is over.
-        if (thresholdRamp.current != thresholdRamp.target.load())
-            thresholdRamp.changed.store (true);
-    }
-
-    for (auto* ramp :
-         { &inMainRamp, &inDetRamp, &outputRamp, &masterRamp, static_cast<GainRamp*> (&mixRamp), &thresholdRamp })
-        if (ramp->changed.exchange (false) && ramp->start (n, false))
-            rampsRunning = true;
+    // The threshold moves whether on or off; during a switch's fade it waits, and goes on after it.
+    if (thresholdRamp.changed.exchange (false) && thresholdRamp.start (thresholdScale.load(), numSamples))
+        rampsRunning = true;
 
     if (aheadTimeChanged.exchange (false))
     {
         const auto wanted = (int)std::round (getSampleRate() * msToSeconds * (double)aheadMs.load());
         const int target = std::clamp (wanted, 0, std::max (0, lookAheadLength - 1));
-        if (aheadDelay.start (target, n))
+        if (aheadDelay.start (target, numSamples))
             rampsRunning = true;
     }
 
@@ -255,7 +338,6 @@ void ZanOrvoAudioProcessor::consumeModeChange() noexcept
         return;
 
     const int mode = modeIndex.load();
-    const int feedback = feedbackOn.load();
 
     if (mode == lookAheadAuditionMode)
         detectorStrategy = &ZanOrvoAudioProcessor::ahead_LR_Audition;
@@ -266,9 +348,17 @@ void ZanOrvoAudioProcessor::consumeModeChange() noexcept
     else
         detectorStrategy = &ZanOrvoAudioProcessor::peak_LR;
 
-    channelStrategy = feedback != 0 ? &ZanOrvoAudioProcessor::unlinked_LR_FB : &ZanOrvoAudioProcessor::unlinked_LR;
+    // Look-ahead audition keeps the detector moving through the delay, but neither stores the programme nor
+    // plans gains; the look-ahead strategy uses every part.
+    if (mode == lookAheadAuditionMode)
+        strategyRingParts = detectorPart;
+    else if (mode >= firstLookAheadMode)
+        strategyRingParts = audioPart | detectorPart | gainPlanPart;
+    else
+        strategyRingParts = noRingParts;
+
     sideChainBus = externalSideChain.load();
-    feedbackLatched = feedback == 1;
+    feedbackLatched = feedbackOn.load() == 1;
     lookAheadLatched = mode >= firstLookAheadMode;
 }
 
@@ -284,7 +374,6 @@ void ZanOrvoAudioProcessor::bindDetector (juce::AudioBuffer<float>& buffer) noex
 
 void ZanOrvoAudioProcessor::loadDetectorChunk (int start, int length, int channels) noexcept
 {
-    chunkStart = start;
     const bool filtered = filterOn.load (relaxed);
 
     if (filtered && channels == 2)
@@ -374,17 +463,25 @@ void ZanOrvoAudioProcessor::settleFilters() noexcept
 //==============================================================================
 // The look-ahead delay: keeping it fresh, and passing audio through it outside the look-ahead strategies.
 
-void ZanOrvoAudioProcessor::refreshRings (bool audio, bool detector, bool gainPlan) noexcept
+void ZanOrvoAudioProcessor::useRings (unsigned parts) noexcept
 {
+    // A part that the last block did not use holds audio or gains from before a pause (look-ahead off,
+    // audition, a new preparation) at positions that no longer line up: it is cleared before use, so the
+    // delay never replays old audio.
+    const unsigned stale = parts & ~liveRingParts;
+    liveRingParts = parts;
+    if (stale == noRingParts)
+        return;
+
     for (int ch = 0; ch < 2; ++ch)
     {
-        if (audio && !audioRingLive)
+        if ((stale & audioPart) != 0)
             std::fill (audioRing[ch].begin(), audioRing[ch].end(), 0.0f);
 
-        if (detector && !detectorRingLive)
+        if ((stale & detectorPart) != 0)
             std::fill (detectorRing[ch].begin(), detectorRing[ch].end(), 0.0f);
 
-        if (gainPlan && !gainPlanLive)
+        if ((stale & gainPlanPart) != 0)
         {
             std::fill (gainRing[ch].begin(), gainRing[ch].end(), 1.0f);
             std::fill (rampSlope[ch].begin(), rampSlope[ch].end(), 0.0f);
@@ -395,17 +492,6 @@ void ZanOrvoAudioProcessor::refreshRings (bool audio, bool detector, bool gainPl
             aheadGain[ch] = 1.0f;
         }
     }
-
-    audioRingLive = audioRingLive || audio;
-    detectorRingLive = detectorRingLive || detector;
-    gainPlanLive = gainPlanLive || gainPlan;
-}
-
-void ZanOrvoAudioProcessor::markRingsStale() noexcept
-{
-    audioRingLive = false;
-    detectorRingLive = false;
-    gainPlanLive = false;
 }
 
 void ZanOrvoAudioProcessor::delayThroughRings (juce::AudioBuffer<float>& buffer) noexcept
@@ -414,9 +500,6 @@ void ZanOrvoAudioProcessor::delayThroughRings (juce::AudioBuffer<float>& buffer)
     const int channels = activeChannels (buffer);
     if (length <= 0 || channels <= 0)
         return;
-
-    refreshRings (true, true, false);
-    gainPlanLive = false;
 
     const int numSamples = buffer.getNumSamples();
     const bool filtered = filterOn.load (relaxed);
@@ -463,49 +546,24 @@ void ZanOrvoAudioProcessor::applyRamp() noexcept
 {
     if (fadeRunning)
     {
-        // Only the fade moves while it runs; ordinary ramps, the threshold and the delay wait for its end.
-        bool stillFading = false;
+        // Only the fade moves while it runs; the threshold and the delay wait for its end.
+        bool fading = false;
         for (auto* ramp : { &inMainRamp, &inDetRamp, &outputRamp, &masterRamp })
-        {
-            if (ramp->fading && ramp->advance())
-                ramp->fading = false;
-            stillFading = stillFading || ramp->fading;
-        }
-        if (mixRamp.fading && mixRamp.advanceMix())
-            mixRamp.fading = false;
-        stillFading = stillFading || mixRamp.fading;
-
-        if (!stillFading)
-        {
-            isActive.store (isOn.load());
-            fadeRunning = false;
-        }
+            fading = (ramp->running && !ramp->advance()) || fading;
+        fading = (mixRamp.running && !mixRamp.advanceMix()) || fading;
+        fadeRunning = fading;
         return;
     }
 
     bool moving = false;
     for (auto* ramp : { &inMainRamp, &inDetRamp, &outputRamp, &masterRamp })
-    {
-        if (!ramp->running.load (relaxed))
-            continue;
-        if (ramp->advance())
-            ramp->running.store (false, relaxed);
-        else
-            moving = true;
-    }
+        moving = (ramp->running && !ramp->advance()) || moving;
 
-    if (thresholdRamp.running.load (relaxed))
+    if (thresholdRamp.running)
     {
-        if (thresholdRamp.advance())
-            thresholdRamp.running.store (false, relaxed);
-        else
-            moving = true;
-
+        moving = !thresholdRamp.advance() || moving;
         // The knee follows the moving threshold sample by sample.
-        compressor.curveThreshold.store (thresholdRamp.current, relaxed);
-        compressor.verifyMaxKnee();
-        compressor.prepCoefficients();
-        compressor.refreshCurve();
+        compressor.setThreshold (thresholdRamp.current);
     }
 
     if (aheadDelay.running)
@@ -516,15 +574,8 @@ void ZanOrvoAudioProcessor::applyRamp() noexcept
             moving = true;
     }
 
-    if (mixRamp.running.load (relaxed))
-    {
-        if (mixRamp.advanceMix())
-            mixRamp.running.store (false, relaxed);
-        else
-            moving = true;
-    }
+    moving = (mixRamp.running && !mixRamp.advanceMix()) || moving;
 
-    // A ramp stopped by the message thread (a switch clears the running flags) counts as ended here.
     if (!moving)
         rampsRunning = false;
 }
@@ -532,27 +583,9 @@ void ZanOrvoAudioProcessor::applyRamp() noexcept
 //==============================================================================
 // Strategies without look-ahead.
 
-float ZanOrvoAudioProcessor::unlinked_LR (juce::AudioBuffer<float>& buffer, int& channel, int& sample)
-{
-    const float d = detectorBlock[channel][sample - chunkStart] * inDetRamp.current;
-    scLevel[channel] = std::abs (d);
-    channelGain[channel] = compressor.calcAttenuatorGR (scLevel[channel], channel);
-    return buffer.getReadPointer (channel)[sample];
-}
-
-float ZanOrvoAudioProcessor::unlinked_LR_FB (juce::AudioBuffer<float>& buffer, int& channel, int& sample)
-{
-    const float d = detectorBlock[channel][sample - chunkStart] * inDetRamp.current;
-    scLevel[channel] = std::abs (d);
-    // The detector hears the signal as the previous sample's gain and the output gain shaped it.
-    const float level = scLevel[channel] * channelGain[channel] * outputRamp.current;
-    nextChannelGain[channel] = compressor.calcAttenuatorGR (level, channel);
-    return buffer.getReadPointer (channel)[sample];
-}
-
 void ZanOrvoAudioProcessor::peak_LR (juce::AudioBuffer<float>& buffer)
 {
-    const bool feedback = channelStrategy == &ZanOrvoAudioProcessor::unlinked_LR_FB;
+    const bool feedback = feedbackLatched;
     if (metersWanted())
         feedback ? runPeak<true, true> (buffer) : runPeak<false, true> (buffer);
     else
@@ -561,79 +594,36 @@ void ZanOrvoAudioProcessor::peak_LR (juce::AudioBuffer<float>& buffer)
 
 template <bool Feedback, bool Meter> void ZanOrvoAudioProcessor::runPeak (juce::AudioBuffer<float>& buffer) noexcept
 {
-    markRingsStale();
-
     const int numSamples = buffer.getNumSamples();
     const int channels = activeChannels (buffer);
-    MeterPeaks peaks;
-
     const bool filtered = filterOn.load (relaxed);
     float* const* io = buffer.getArrayOfWritePointers();
+    MeterPeaks peaks;
 
     for (int start = 0; start < numSamples; start += detectorChunk)
     {
         const int len = std::min (detectorChunk, numSamples - start);
-
-        // While ramps run every sample sees new gains; otherwise they are constants of the chunk and the
-        // register-resident loop gives the same results.
-        if (rampsRunning)
-        {
-            loadDetectorChunk (start, len, channels);
-            peakPerSample<Feedback, Meter> (buffer, start, len, channels, peaks);
-        }
-        else if (channels == 2)
-        {
-            filtered ? peakSteady<Feedback, Meter, 2, true> (io, start, len, peaks)
-                     : peakSteady<Feedback, Meter, 2, false> (io, start, len, peaks);
-        }
-        else if (channels == 1)
-        {
-            filtered ? peakSteady<Feedback, Meter, 1, true> (io, start, len, peaks)
-                     : peakSteady<Feedback, Meter, 1, false> (io, start, len, peaks);
-        }
+        withLoopConstants (
+            channels, filtered, rampsRunning,
+            [&] (auto c, auto f, auto r) {
+                peakLoop<Feedback, Meter, decltype (c)::value, decltype (f)::value, decltype (r)::value> (io, start,
+                                                                                                          len, peaks);
+            });
     }
 
     if constexpr (Meter)
         publishMeters (peaks, channels);
 }
 
-template <bool Feedback, bool Meter>
-void ZanOrvoAudioProcessor::peakPerSample (juce::AudioBuffer<float>& buffer, int start, int length, int channels,
-                                           MeterPeaks& peaks) noexcept
+template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping>
+void ZanOrvoAudioProcessor::peakLoop (float* const* io, int start, int length, MeterPeaks& peaks) noexcept
 {
-    constexpr auto step = Feedback ? &ZanOrvoAudioProcessor::unlinked_LR_FB : &ZanOrvoAudioProcessor::unlinked_LR;
-    const bool monitor = inpMonitorForSC.load (relaxed);
-    float* const* io = buffer.getArrayOfWritePointers();
-
-    for (int i = start; i < start + length; ++i)
-    {
-        if (rampsRunning)
-            applyRamp();
-
-        const float in = inMainRamp.current, out = outputRamp.current, master = masterRamp.current;
-        const float wet = mixRamp.current, dry = mixRamp.currentDry;
-
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            const float x = (this->*step) (buffer, ch, i);
-            const float y = mixPeak (x, in, out, channelGain[ch], wet, dry, master);
-            io[ch][i] = y;
-
-            if constexpr (Meter)
-                peaks.add (ch, monitor ? scLevel[ch] : std::abs (in * x), wet * channelGain[ch] + dry, std::abs (y));
-
-            if constexpr (Feedback)
-                channelGain[ch] = nextChannelGain[ch];
-        }
-    }
-}
-
-template <bool Feedback, bool Meter, int Channels, bool Filtered>
-void ZanOrvoAudioProcessor::peakSteady (float* const* io, int start, int length, MeterPeaks& peaks) noexcept
-{
-    const float in = inMainRamp.current, det = inDetRamp.current, out = outputRamp.current;
-    const float master = masterRamp.current, wet = mixRamp.current, dry = mixRamp.currentDry;
-    const GainCurve curve = compressor.curve;
+    // While ramps run, every sample may see new gains and, during a threshold ramp, a new curve, so both are
+    // read where they live. Otherwise they are constants of the chunk, held in locals. Either way every
+    // sample goes through the same steps below, so the two loops give the same output to the bit.
+    PathGains g = currentGains();
+    const GainCurve steadyCurve = compressor.curve;
+    const GainCurve& curve = Ramping ? compressor.curve : steadyCurve;
     auto& follower = compressor.follower;
     const float attack = follower.attackCoef, release = follower.releaseCoef;
     const int holdLength = follower.holdSamples.load (relaxed);
@@ -666,32 +656,60 @@ void ZanOrvoAudioProcessor::peakSteady (float* const* io, int start, int length,
         float d = lane.detector[i];
         if constexpr (Filtered)
             d = lane.filter.processSample (d);
-        return std::abs (d * det);
+        return std::abs (d * g.det);
     };
+
+    auto ballistics = [&] (Lane& lane, float staticGain)
+    { return Follower_ALG::advance (staticGain, lane.state, lane.hold, attack, release, holdLength); };
 
     auto output = [&] (Lane& lane, int c, int i, float applied)
     {
         const float xi = lane.x[i];
-        const float y = mixPeak (xi, in, out, applied, wet, dry, master);
+        const float y = mixPeak (xi, g.in, g.out, applied, g.wet, g.dry, g.master);
         lane.x[i] = y;
         if constexpr (Meter)
-            peaks.add (c, monitor ? lane.level : std::abs (in * xi), wet * applied + dry, std::abs (y));
+            peaks.add (c, monitor ? lane.level : std::abs (g.in * xi), g.wet * applied + g.dry, std::abs (y));
     };
 
-    if constexpr (Feedback)
+    // Without feedback the static gain depends on the detector alone, so it may be computed ahead.
+    auto finish = [&] (Lane& lane, int c, int i, float level, float staticGain)
     {
-        // The detector hears the signal as the previous sample's gain and the output gain shaped it, so the
-        // curve sits on the ballistics' serial chain.
-        auto sample = [&] (Lane& lane, int c, int i)
+        lane.level = level;
+        lane.gain = ballistics (lane, staticGain);
+        output (lane, c, i, lane.gain);
+    };
+
+    // One sample of one channel.
+    auto sample = [&] (Lane& lane, int c, int i)
+    {
+        if constexpr (Feedback)
         {
+            // The detector hears the signal as the previous sample's gain and the output gain shaped it, so
+            // the curve sits on the ballistics' serial chain.
             lane.level = detect (lane, i);
             const float applied = lane.gain;
-            lane.gain = Follower_ALG::advance (curve.gain (lane.level * applied * out), lane.state, lane.hold, attack,
-                                               release, holdLength);
+            lane.gain = ballistics (lane, curve.gain (lane.level * applied * g.out));
             output (lane, c, i, applied);
-        };
+        }
+        else
+        {
+            const float level = detect (lane, i);
+            finish (lane, c, i, level, curve.gain (level));
+        }
+    };
+
+    if constexpr (Ramping || Feedback)
+    {
         for (int i = 0; i < length; ++i)
         {
+            if constexpr (Ramping)
+            {
+                if (rampsRunning)
+                {
+                    applyRamp();
+                    g = currentGains();
+                }
+            }
             sample (a, 0, i);
             if constexpr (Channels > 1)
                 sample (b, 1, i);
@@ -699,21 +717,19 @@ void ZanOrvoAudioProcessor::peakSteady (float* const* io, int start, int length,
     }
     else
     {
-        // Without feedback the static gain depends on the detector alone: it is computed a few samples ahead
-        // of the ballistics, so that the logarithm and power of a loud sample never stall their chain.
+        // The static gains are computed a few samples ahead of the ballistics, so that the logarithm and
+        // power of a loud sample never stall their chain.
         auto compute = [&] (Lane& lane, int i)
         {
             const float level = detect (lane, i);
             lane.pending.put (i, level, curve.gain (level));
         };
-        auto sample = [&] (Lane& lane, int c, int i)
+        auto pipelined = [&] (Lane& lane, int c, int i)
         {
-            lane.level = lane.pending.level (i);
-            const float staticGain = lane.pending.gain (i);
+            const float level = lane.pending.level (i), staticGain = lane.pending.gain (i);
             if (i + PendingGains::span < length)
                 compute (lane, i + PendingGains::span);
-            lane.gain = Follower_ALG::advance (staticGain, lane.state, lane.hold, attack, release, holdLength);
-            output (lane, c, i, lane.gain);
+            finish (lane, c, i, level, staticGain);
         };
 
         for (int i = 0; i < std::min (length, PendingGains::span); ++i)
@@ -724,9 +740,9 @@ void ZanOrvoAudioProcessor::peakSteady (float* const* io, int start, int length,
         }
         for (int i = 0; i < length; ++i)
         {
-            sample (a, 0, i);
+            pipelined (a, 0, i);
             if constexpr (Channels > 1)
-                sample (b, 1, i);
+                pipelined (b, 1, i);
         }
     }
 
@@ -753,8 +769,6 @@ void ZanOrvoAudioProcessor::peak_LR_Audition (juce::AudioBuffer<float>& buffer)
 
 template <bool Meter> void ZanOrvoAudioProcessor::runAudition (juce::AudioBuffer<float>& buffer) noexcept
 {
-    markRingsStale();
-
     const int numSamples = buffer.getNumSamples();
     const int channels = activeChannels (buffer);
     float* const* io = buffer.getArrayOfWritePointers();
@@ -824,13 +838,6 @@ void ZanOrvoAudioProcessor::storePlanner (int channel, const LookAheadPlanner& p
     queueTail[channel] = planner.queueTail;
 }
 
-void ZanOrvoAudioProcessor::lookAheadCalculations (const int& channel) noexcept
-{
-    auto planner = loadPlanner (channel);
-    planner.run (channelGain[channel], (int)writeIndex[channel], (int)readIndex[channel], aheadDelay.current);
-    storePlanner (channel, planner);
-}
-
 void ZanOrvoAudioProcessor::ahead_LR (juce::AudioBuffer<float>& buffer)
 {
     const bool feedback = feedbackLatched;
@@ -847,8 +854,6 @@ template <bool Feedback, bool Meter> void ZanOrvoAudioProcessor::runAhead (juce:
     if (length <= 0)
         return;
 
-    refreshRings (true, true, true);
-
     const int numSamples = buffer.getNumSamples();
     const bool filtered = filterOn.load (relaxed);
     float* const* io = buffer.getArrayOfWritePointers();
@@ -860,22 +865,12 @@ template <bool Feedback, bool Meter> void ZanOrvoAudioProcessor::runAhead (juce:
         // detector values; that is only right while no slot is read after it was written, that is while
         // the chunk plus the look-ahead time fits the delay.
         const int len = std::min ({ detectorChunk, numSamples - start, std::max (1, length - aheadDelay.current) });
-
-        if (rampsRunning)
-        {
-            loadDetectorChunk (start, len, channels);
-            aheadPerSample<Feedback, Meter> (io, start, len, channels, peaks);
-        }
-        else if (channels == 2)
-        {
-            filtered ? aheadSteady<Feedback, Meter, 2, true> (io, start, len, peaks)
-                     : aheadSteady<Feedback, Meter, 2, false> (io, start, len, peaks);
-        }
-        else if (channels == 1)
-        {
-            filtered ? aheadSteady<Feedback, Meter, 1, true> (io, start, len, peaks)
-                     : aheadSteady<Feedback, Meter, 1, false> (io, start, len, peaks);
-        }
+        withLoopConstants (
+            channels, filtered, rampsRunning,
+            [&] (auto c, auto f, auto r) {
+                aheadLoop<Feedback, Meter, decltype (c)::value, decltype (f)::value, decltype (r)::value> (io, start,
+                                                                                                           len, peaks);
+            });
         start += len;
     }
 
@@ -883,77 +878,23 @@ template <bool Feedback, bool Meter> void ZanOrvoAudioProcessor::runAhead (juce:
         publishMeters (peaks, channels);
 }
 
-template <bool Feedback, bool Meter>
-void ZanOrvoAudioProcessor::aheadPerSample (float* const* io, int start, int length, int channels,
-                                            MeterPeaks& peaks) noexcept
+template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping>
+void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, MeterPeaks& peaks) noexcept
 {
-    const int ringLength = lookAheadLength;
-    const bool monitor = inpMonitorForSC.load (relaxed);
-
-    for (int i = 0; i < length; ++i)
-    {
-        if (rampsRunning)
-            applyRamp();
-
-        const float in = inMainRamp.current, det = inDetRamp.current, out = outputRamp.current;
-        const float master = masterRamp.current, wet = mixRamp.current, dry = mixRamp.currentDry;
-        const int delay = aheadDelay.current;
-
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            float* audio = audioRing[ch].data();
-            float* detector = detectorRing[ch].data();
-            const auto w = (int)writeIndex[ch];
-
-            const float lev = std::abs (detector[readIndex[ch]]);
-            scLevel[ch] = lev;
-            if constexpr (Feedback)
-                nextChannelGain[ch] = compressor.calcAttenuatorGR (lev * channelGain[ch], ch);
-            else
-                channelGain[ch] = compressor.calcAttenuatorGR (lev, ch);
-
-            const float x = io[ch][start + i];
-            lookAheadCalculations (ch);
-            const float g = aheadGain[ch];
-
-            const float dl = audio[w];
-            const float y = mixAhead (dl, in, out, g, wet, dry, master);
-            io[ch][start + i] = y;
-
-            if constexpr (Meter)
-            {
-                scLevel[ch] = std::abs (detector[w]); // the detector sample that belongs to dl
-                peaks.add (ch, monitor ? scLevel[ch] : std::abs (in * dl), g * wet + dry, std::abs (y));
-            }
-
-            audio[w] = x;
-            detector[w] = detectorBlock[ch][i] * det;
-
-            const int next = nextRingPosition (w, ringLength);
-            writeIndex[ch] = (unsigned)next;
-            readIndex[ch] = (unsigned)ringPositionAhead (next, delay, ringLength);
-
-            if constexpr (Feedback)
-                channelGain[ch] = nextChannelGain[ch];
-        }
-    }
-}
-
-template <bool Feedback, bool Meter, int Channels, bool Filtered>
-void ZanOrvoAudioProcessor::aheadSteady (float* const* io, int start, int length, MeterPeaks& peaks) noexcept
-{
-    const float in = inMainRamp.current, det = inDetRamp.current, out = outputRamp.current;
-    const float master = masterRamp.current, wet = mixRamp.current, dry = mixRamp.currentDry;
-    const GainCurve curve = compressor.curve;
+    // As in the strategies without look-ahead: while ramps run, gains, curve and look-ahead time are read
+    // where they live at every sample, otherwise held in locals; every sample goes through the same steps.
+    PathGains g = currentGains();
+    const GainCurve steadyCurve = compressor.curve;
+    const GainCurve& curve = Ramping ? compressor.curve : steadyCurve;
     auto& follower = compressor.follower;
     const float attack = follower.attackCoef, release = follower.releaseCoef;
     const int holdLength = follower.holdSamples.load (relaxed);
     const bool monitor = inpMonitorForSC.load (relaxed);
     const int ringLength = lookAheadLength;
-    const int delay = aheadDelay.current;
+    int delay = aheadDelay.current;
 
-    // As in the strategies without look-ahead: every per-channel value lives in a local lane, the planner's
-    // queue state included, so that nothing on the serial chains goes through memory.
+    // Every per-channel value lives in a local lane, the planner's queue state included, so that nothing on
+    // the serial chains goes through memory.
     struct Lane
     {
         SideChainFilter::State filter;
@@ -992,10 +933,11 @@ void ZanOrvoAudioProcessor::aheadSteady (float* const* io, int start, int length
     Lane a = makeLane (0);
     Lane b = makeLane (Channels > 1 ? 1 : 0);
 
-    // Without feedback the static gain depends on the delayed detector alone: the levels of the whole chunk
-    // are read first and their gains computed as a block, off the ballistics' chain and vectorised. No
-    // slot read here is written by the chunk before its turn (the caller keeps the chunk short enough).
-    if constexpr (!Feedback)
+    // Steady and without feedback the static gain depends on the delayed detector alone: the levels of the
+    // whole chunk are read first and their gains computed as a block, off the ballistics' chain and
+    // vectorised. No slot read here is written by the chunk before its turn (the caller keeps the chunk
+    // short enough).
+    if constexpr (!Feedback && !Ramping)
     {
         for (int c = 0; c < Channels; ++c)
         {
@@ -1014,6 +956,10 @@ void ZanOrvoAudioProcessor::aheadSteady (float* const* io, int start, int length
         }
     }
 
+    auto ballistics = [&] (Lane& lane, float staticGain)
+    { return Follower_ALG::advance (staticGain, lane.state, lane.hold, attack, release, holdLength); };
+
+    // One sample of one channel; the caller wraps the ring positions.
     auto sample = [&] (Lane& lane, int c, int i)
     {
         const int w = lane.write;
@@ -1023,13 +969,17 @@ void ZanOrvoAudioProcessor::aheadSteady (float* const* io, int start, int length
         if constexpr (Feedback)
         {
             lane.level = std::abs (lane.detector[lane.read]);
-            next = Follower_ALG::advance (curve.gain (lane.level * lane.gain), lane.state, lane.hold, attack, release,
-                                          holdLength);
+            next = ballistics (lane, curve.gain (lane.level * lane.gain));
+        }
+        else if constexpr (Ramping)
+        {
+            lane.level = std::abs (lane.detector[lane.read]);
+            lane.gain = ballistics (lane, curve.gain (lane.level));
         }
         else
         {
             lane.level = lane.levels[i];
-            lane.gain = Follower_ALG::advance (lane.gains[i], lane.state, lane.hold, attack, release, holdLength);
+            lane.gain = ballistics (lane, lane.gains[i]);
         }
 
         const float x = lane.x[i];
@@ -1038,22 +988,21 @@ void ZanOrvoAudioProcessor::aheadSteady (float* const* io, int start, int length
             d = lane.filter.processSample (d);
 
         lane.planner.run (lane.gain, w, lane.read, delay);
-        const float g = lane.planner.aheadGain;
+        const float applied = lane.planner.aheadGain;
 
         const float dl = lane.audio[w];
-        const float y = mixAhead (dl, in, out, g, wet, dry, master);
+        const float y = mixAhead (dl, g.in, g.out, applied, g.wet, g.dry, g.master);
         lane.x[i] = y;
 
         if constexpr (Meter)
         {
             lane.level = std::abs (lane.detector[w]); // the detector sample that belongs to dl
-            peaks.add (c, monitor ? lane.level : std::abs (in * dl), g * wet + dry, std::abs (y));
+            peaks.add (c, monitor ? lane.level : std::abs (g.in * dl), applied * g.wet + g.dry, std::abs (y));
         }
 
         lane.audio[w] = x;
-        lane.detector[w] = d * det;
+        lane.detector[w] = d * g.det;
 
-        // The caller wraps the positions between runs.
         ++lane.write;
         ++lane.read;
 
@@ -1061,31 +1010,60 @@ void ZanOrvoAudioProcessor::aheadSteady (float* const* io, int start, int length
             lane.gain = next;
     };
 
-    // In runs of samples over which no ring position wraps, so that the loop does no wrapping of its own.
-    auto samplesToWrap = [ringLength] (const Lane& lane) { return ringLength - std::max (lane.write, lane.read); };
-    auto wrap = [ringLength] (Lane& lane)
+    if constexpr (Ramping)
     {
-        for (int* position : { &lane.write, &lane.read })
-            if (*position == ringLength)
-                *position = 0;
-    };
-
-    for (int i = 0; i < length;)
-    {
-        int end = i + std::min (length - i, samplesToWrap (a));
-        if constexpr (Channels > 1)
-            end = std::min (end, i + samplesToWrap (b));
-
-        for (; i < end; ++i)
+        // The look-ahead time may move at every sample: the read position follows it from the next sample.
+        auto follow = [&] (Lane& lane)
         {
+            if (lane.write == ringLength)
+                lane.write = 0;
+            lane.read = ringPositionAhead (lane.write, delay, ringLength);
+        };
+        for (int i = 0; i < length; ++i)
+        {
+            if (rampsRunning)
+            {
+                applyRamp();
+                g = currentGains();
+                delay = aheadDelay.current;
+            }
             sample (a, 0, i);
+            follow (a);
             if constexpr (Channels > 1)
+            {
                 sample (b, 1, i);
+                follow (b);
+            }
         }
+    }
+    else
+    {
+        // In runs of samples over which no ring position wraps, so that the loop does no wrapping of its own.
+        auto samplesToWrap = [ringLength] (const Lane& lane) { return ringLength - std::max (lane.write, lane.read); };
+        auto wrap = [ringLength] (Lane& lane)
+        {
+            for (int* position : { &lane.write, &lane.read })
+                if (*position == ringLength)
+                    *position = 0;
+        };
 
-        wrap (a);
-        if constexpr (Channels > 1)
-            wrap (b);
+        for (int i = 0; i < length;)
+        {
+            int end = i + std::min (length - i, samplesToWrap (a));
+            if constexpr (Channels > 1)
+                end = std::min (end, i + samplesToWrap (b));
+
+            for (; i < end; ++i)
+            {
+                sample (a, 0, i);
+                if constexpr (Channels > 1)
+                    sample (b, 1, i);
+            }
+
+            wrap (a);
+            if constexpr (Channels > 1)
+                wrap (b);
+        }
     }
 
     auto store = [&] (const Lane& lane, int c)
@@ -1118,11 +1096,6 @@ template <bool Meter> void ZanOrvoAudioProcessor::runAheadAudition (juce::AudioB
     const int channels = activeChannels (buffer);
     if (length <= 0)
         return;
-
-    // The programme is not stored while auditioning, and no gains are planned: both go stale.
-    refreshRings (false, true, false);
-    audioRingLive = false;
-    gainPlanLive = false;
 
     const int numSamples = buffer.getNumSamples();
     float* const* io = buffer.getArrayOfWritePointers();

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <functional>
 #include <type_traits>
 
@@ -10,14 +11,12 @@
     Runs on whatever thread changed the parameter: the message thread for the editor, states and presets,
     a host thread (often the audio thread) for automation.
 */
-template <typename T>
-class ZanParam : public juce::AudioProcessorParameter::Listener
+template <typename T> class ZanParam : public juce::AudioProcessorParameter::Listener
 {
 public:
     using ValueType = std::remove_cv_t<std::remove_reference_t<T>>;
 
-    ZanParam (juce::RangedAudioParameter* p, std::function<void (T)> cb)
-        : parameter (p), callback (std::move (cb))
+    ZanParam (juce::RangedAudioParameter* p, std::function<void (T)> cb) : parameter (p), callback (std::move (cb))
     {
         jassert (parameter != nullptr && callback);
         parameter->addListener (this);
@@ -27,7 +26,11 @@ public:
 
     void parameterValueChanged (int, float) override
     {
+        // A host can send NaN or infinity as automation: the conversions would carry it into the curve, the
+        // ramps and the fast maths, so such a value is ignored and the setting stays where it was.
         const float plain = parameter->getNormalisableRange().convertFrom0to1 (parameter->getValue());
+        if (!std::isfinite (plain))
+            return;
         if constexpr (std::is_same_v<ValueType, bool>)
             callback (plain != 0.0f);
         else

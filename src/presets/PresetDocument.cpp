@@ -14,8 +14,6 @@ const juce::Identifier zoomAttribute{ "fZoomID" };
 const juce::Identifier zoomOffsetAttribute{ "zoomOffset" };
 const juce::Identifier catchThreshAttribute{ "catchThresh" };
 const juce::Identifier inputMeterShowsSideChainAttribute{ "inpMonitorForSC" };
-const juce::Identifier parameterTag{ "PARAM" };
-const juce::Identifier parameterValueAttribute{ "value" };
 
 // Non-finite texts ("nan", "inf") come back as NaN, which the sanitisers map to their defaults; finite
 // values beyond float are pinned first, since narrowing them would be undefined.
@@ -32,26 +30,9 @@ float readFloat (const juce::XmlElement& root, const juce::Identifier& name)
 
 } // namespace
 
-// A "value" that is not a finite float would reach the signal path as NaN or as a range end; without
-// it the framework gives the parameter its default, as for the factory texts' value-less children.
-void dropNonFiniteParameterValues (juce::XmlElement& root)
-{
-    constexpr auto largest = (double)std::numeric_limits<float>::max();
-
-    for (auto* child : root.getChildWithTagNameIterator (parameterTag.toString()))
-    {
-        if (!child->hasAttribute (parameterValueAttribute))
-            continue;
-
-        const double value = child->getDoubleAttribute (parameterValueAttribute);
-
-        if (!std::isfinite (value) || std::abs (value) > largest)
-            child->removeAttribute (parameterValueAttribute);
-    }
-}
-
 std::unique_ptr<juce::XmlElement> createPresetDocument (ZanOrvoAudioProcessor& processor)
 {
+    const juce::ScopedLock lock (processor.getStateLock());
     // copyState() first moves parameter values that changed since the last timer tick into the tree.
     auto document = processor.valueTreeState.copyState().createXml();
 
@@ -59,14 +40,14 @@ std::unique_ptr<juce::XmlElement> createPresetDocument (ZanOrvoAudioProcessor& p
         return nullptr;
 
     document->setAttribute (PLUGIN_NAME_ATTRIBUTE, ZAN_ORVO_YUB_NAME);
-    document->setAttribute (zoomIdAttribute, processor.zoomID);
-    document->setAttribute (zoomAttribute, (double)processor.fZoom.value);
+    document->setAttribute (zoomIdAttribute, processor.zoomID.load());
+    document->setAttribute (zoomAttribute, (double)processor.fZoom.value.load());
     document->setAttribute (zoomOffsetAttribute, (double)processor.zoomOffset.load());
     document->setAttribute (catchThreshAttribute, processor.catchThresh ? 1 : 0);
     document->setAttribute (inputMeterShowsSideChainAttribute, processor.inpMonitorForSCSaved ? 1 : 0);
     document->setAttribute (INP_SC_SLIDER_ID, processor.inpSlider.value ? 1 : 0);
     document->setAttribute (AHE_ON_OFF_ID, processor.aheOnOff.value ? 1 : 0);
-    document->setAttribute (AHE_ID, (double)processor.aheTime.value);
+    document->setAttribute (AHE_ID, (double)processor.aheTime.value.load());
     document->setAttribute (INT_EXT_SC_ID, processor.sideChainSet.value ? 1 : 0);
     document->setAttribute (AUDITION_ID, processor.audition.value ? 1 : 0);
     return document;
@@ -74,6 +55,7 @@ std::unique_ptr<juce::XmlElement> createPresetDocument (ZanOrvoAudioProcessor& p
 
 bool applyPresetDocument (ZanOrvoAudioProcessor& processor, const juce::XmlElement& document)
 {
+    const juce::ScopedLock lock (processor.getStateLock());
     processor.presetValuesRecalled = false;
 
     if (document.getStringAttribute (PLUGIN_NAME_ATTRIBUTE) != ZAN_ORVO_YUB_NAME)
@@ -88,9 +70,7 @@ bool applyPresetDocument (ZanOrvoAudioProcessor& processor, const juce::XmlEleme
 
     // Every other root attribute, file paths such as "PresetFile" included, only becomes a property of
     // the tree: nothing here opens, creates or removes the files a document names.
-    juce::XmlElement checked{ document };
-    dropNonFiniteParameterValues (checked);
-    processor.valueTreeState.replaceState (juce::ValueTree::fromXml (checked));
+    processor.replaceParameterState (document);
 
     processor.recallAllParameters();
     return true;

@@ -10,11 +10,8 @@ class ZanOrvoAudioProcessor;
     attributes of the non-parameter settings. */
 std::unique_ptr<juce::XmlElement> createPresetDocument (ZanOrvoAudioProcessor& processor);
 
-/** Removes every "PARAM" value that is not a finite float, so the parameter takes its default instead
-    of reaching the signal path as NaN or a range end. For states and presets alike. */
-void dropNonFiniteParameterValues (juce::XmlElement& root);
-
 /** Tests a parsed preset document and, when it is the program's own, makes it the processor's state and
-    recalls every parameter. Numbers are brought into their ranges on the way; files that the document
-    names are never touched. Returns false when the document was rejected. */
+    recalls every parameter. Numbers are brought into their ranges on the way; a parameter the document
+    has no child for keeps its value; files that the document names are never touched. Returns false when
+    the document was rejected. */
 bool applyPresetDocument (ZanOrvoAudioProcessor& processor, const juce::XmlElement& document);

@@ -4,6 +4,8 @@
 // with the saved state and the presets, defaults, level constants, strings and file locations.
 // Everything here has internal linkage and is never changed after load.
 
+#include "shared/NoFastMath.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -11,43 +13,43 @@
 #include <string>
 
 // Keys of the settings that are not host parameters (root attributes of the state and of presets).
-static const juce::String INP_SC_SLIDER_ID { "INP_SLIDER_ID" };
-static const juce::String INT_EXT_SC_ID { "SIDECHAIN_SET_ID" };
-static const juce::String AUDITION_ID { "AUDITION_ID" };
-static const juce::String AHE_ON_OFF_ID { "AHE_ON_OFF_ID" };
-static const juce::String AHE_ID { "AHE_ID" };
-static const juce::String IS_ALL_PRESET_VALUES_ID { "IS_ALL_PRESET_VALUES_ID" };
-static const juce::String INDEX_OF_CHOOSEN_PRESET_ID { "INDEX_OF_CHOOSEN_PRESET_ID" };
+static const juce::String INP_SC_SLIDER_ID{ "INP_SLIDER_ID" };
+static const juce::String INT_EXT_SC_ID{ "SIDECHAIN_SET_ID" };
+static const juce::String AUDITION_ID{ "AUDITION_ID" };
+static const juce::String AHE_ON_OFF_ID{ "AHE_ON_OFF_ID" };
+static const juce::String AHE_ID{ "AHE_ID" };
+static const juce::String IS_ALL_PRESET_VALUES_ID{ "IS_ALL_PRESET_VALUES_ID" };
+static const juce::String INDEX_OF_CHOOSEN_PRESET_ID{ "INDEX_OF_CHOOSEN_PRESET_ID" };
 
 // Parameter identifiers and host-visible names, in creation order.
-static const juce::String INPUT_ID { "INPUT_ID" };
-static const juce::String INPUT_NAME { "01. Input" };
-static const juce::String OUTPUT_ID { "OUTPUT_ID" };
-static const juce::String OUTPUT_NAME { "02. Output" };
-static const juce::String THRESHOLD_ID { "THRESHOLD_ID" };
-static const juce::String THRESHOLD_NAME { "03. Threshold" };
-static const juce::String RATIO_ID { "RATIO_ID" };
-static const juce::String RATIO_NAME { "04. Ratio" };
-static const juce::String KNEE_ID { "KNEE_ID" };
-static const juce::String KNEE_NAME { "05. Knee" };
-static const juce::String ATTACK_ID { "ATTACK_ID" };
-static const juce::String ATTACK_NAME { "06. Attack" };
-static const juce::String RELEASE_ID { "RELEASE_ID" };
-static const juce::String RELEASE_NAME { "07. Release" };
-static const juce::String HOLD_ID { "HOLD_ID" };
-static const juce::String HOLD_NAME { "08. Lock time" };
-static const juce::String DIODE_ID { "DIODE_ID" };
-static const juce::String DIODE_NAME { "09. Diode" };
-static const juce::String FILTER_FREQ_ID { "FILTER_FREQ_ID" };
-static const juce::String FILTER_FREQ_NAME { "10. SC filter freq." };
-static const juce::String FEEDBACK_ID { "FEEDBACK_ID" };
-static const juce::String FEEDBACK_NAME { "11. Feedback compression" };
-static const juce::String DRYWET_ID { "DRYWET_ID" };
-static const juce::String DRYWET_NAME { "12. Dry/Wet" };
-static const juce::String MASTER_ID { "MASTER_ID" };
-static const juce::String MASTER_NAME { "13. Master" };
-static const juce::String ON_OFF_ID { "ON_OFF_ID" };
-static const juce::String ON_OFF_NAME { "14. On/Off" };
+static const juce::String INPUT_ID{ "INPUT_ID" };
+static const juce::String INPUT_NAME{ "01. Input" };
+static const juce::String OUTPUT_ID{ "OUTPUT_ID" };
+static const juce::String OUTPUT_NAME{ "02. Output" };
+static const juce::String THRESHOLD_ID{ "THRESHOLD_ID" };
+static const juce::String THRESHOLD_NAME{ "03. Threshold" };
+static const juce::String RATIO_ID{ "RATIO_ID" };
+static const juce::String RATIO_NAME{ "04. Ratio" };
+static const juce::String KNEE_ID{ "KNEE_ID" };
+static const juce::String KNEE_NAME{ "05. Knee" };
+static const juce::String ATTACK_ID{ "ATTACK_ID" };
+static const juce::String ATTACK_NAME{ "06. Attack" };
+static const juce::String RELEASE_ID{ "RELEASE_ID" };
+static const juce::String RELEASE_NAME{ "07. Release" };
+static const juce::String HOLD_ID{ "HOLD_ID" };
+static const juce::String HOLD_NAME{ "08. Lock time" };
+static const juce::String DIODE_ID{ "DIODE_ID" };
+static const juce::String DIODE_NAME{ "09. Diode" };
+static const juce::String FILTER_FREQ_ID{ "FILTER_FREQ_ID" };
+static const juce::String FILTER_FREQ_NAME{ "10. SC filter freq." };
+static const juce::String FEEDBACK_ID{ "FEEDBACK_ID" };
+static const juce::String FEEDBACK_NAME{ "11. Feedback compression" };
+static const juce::String DRYWET_ID{ "DRYWET_ID" };
+static const juce::String DRYWET_NAME{ "12. Dry/Wet" };
+static const juce::String MASTER_ID{ "MASTER_ID" };
+static const juce::String MASTER_NAME{ "13. Master" };
+static const juce::String ON_OFF_ID{ "ON_OFF_ID" };
+static const juce::String ON_OFF_NAME{ "14. On/Off" };
 
 // Parameter defaults.
 static constexpr float V_DEF = 0.0f;
@@ -64,7 +66,8 @@ static constexpr float MASTER_DEF = 0.0f;
 
 // Level and maths constants.
 static constexpr float _LOWEST_DBA = 1.5848925e-05f; // -96 dBFS as a linear amplitude
-static const float _BIT_DEPTH = [] {
+static const float _BIT_DEPTH = []
+{
     const std::uint32_t bits = 0x30000000u; // 2^-31
     float f;
     std::memcpy (&f, &bits, sizeof (f));
@@ -75,22 +78,22 @@ static constexpr float LARGEST_FINITE_RATIO = 99.99f; // a ratio of a larger siz
 static constexpr float FILTER_ON_HZ = 15.1f;          // below it the side-chain filter is off
 
 // Strings.
-static const juce::String dirSeparator { "/" };
-static const std::string infSymbol { "\xe2\x88\x9e" };
-static const juce::String juce_infSymbol { juce::CharPointer_UTF8 (infSymbol.c_str()) };
-static const std::string percentSymbol { "%" };
+static const juce::String dirSeparator{ "/" };
+static const std::string infSymbol{ "\xe2\x88\x9e" };
+static const juce::String juce_infSymbol{ juce::CharPointer_UTF8 (infSymbol.c_str()) };
+static const std::string percentSymbol{ "%" };
 
 // The name of the processor's one program. Hosts list it as a factory preset (VST3 program list, LV2
 // preset label), and validators reject a program without a name.
-static const juce::String ZAN_PROGRAM_NAME { "Default" };
+static const juce::String ZAN_PROGRAM_NAME{ "Default" };
 
 // Folder and file names, relative to the user's application-data folder.
-static const juce::String ZANORVO_APP_SUPPORT { "Application Support/Zandrel/zanOrvo_Yub/" };
-static const juce::String ZANORVO_APP_SUPPORT_FILE { "zanOrvo_Yub.zsx" };
-static const juce::String ZANORVO_DEF_PRESETS_PATH { "Audio/Presets/Zandrel/zanOrvo_Yub/" };
-static const juce::String ZANORVO_DEF_PRESET_FILE { "default.zpx" };
-static const juce::String zanOrvoPreferencesTag { "zanOrvoPreferencesTag" };
-static const juce::String PRESET_FILE_EXTENSION { ".zpx" };
+static const juce::String ZANORVO_APP_SUPPORT{ "Application Support/Zandrel/zanOrvo_Yub/" };
+static const juce::String ZANORVO_APP_SUPPORT_FILE{ "zanOrvo_Yub.zsx" };
+static const juce::String ZANORVO_DEF_PRESETS_PATH{ "Audio/Presets/Zandrel/zanOrvo_Yub/" };
+static const juce::String ZANORVO_DEF_PRESET_FILE{ "default.zpx" };
+static const juce::String zanOrvoPreferencesTag{ "zanOrvoPreferencesTag" };
+static const juce::String PRESET_FILE_EXTENSION{ ".zpx" };
 
 // Preset menu ids and the bounds of the preset folder scan.
 static constexpr int PRESET_NONE_ID = 0;    // nothing selected
@@ -99,12 +102,12 @@ static constexpr int PRESET_SCAN_DEPTH_MAX = 8;
 static constexpr int PRESET_SCAN_ITEMS_MAX = 10000;
 
 // The attribute that marks a state or preset as this program's own, and the value it must carry.
-static const juce::String PLUGIN_NAME_ATTRIBUTE { "PlugNameAtt" };
-static const juce::String ZAN_ORVO_YUB_NAME { "zanOrvoYub" };
+static const juce::String PLUGIN_NAME_ATTRIBUTE{ "PlugNameAtt" };
+static const juce::String ZAN_ORVO_YUB_NAME{ "zanOrvoYub" };
 
 // Limits applied to numbers read from saved states, presets and preferences.
-static constexpr float AHEAD_MS_MAX = 20.0f;      // look-ahead time range, ms
-static constexpr float ZOOM_DB_MIN = -60.0f;      // level display zoom range, dB
+static constexpr float AHEAD_MS_MAX = 20.0f; // look-ahead time range, ms
+static constexpr float ZOOM_DB_MIN = -60.0f; // level display zoom range, dB
 static constexpr float ZOOM_DB_MAX = -6.0f;
 static constexpr double LOOK_AHEAD_SECONDS = 0.04; // fixed look-ahead delay, also the reported latency
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -42,15 +43,14 @@ double referenceStaticGain (double x, double thresholdDb, double ratio, double k
     return amplitude (y * inverse + factor * t) / x;
 }
 
-/** Prepares the gain computer the way the ratio, knee and threshold listeners do. */
+/** Prepares the gain computer as the processor does: the listeners publish ratio and knee, the audio thread
+    takes them and moves the threshold. */
 void prepare (Compressor_ALG& c, float thresholdDb, float ratio, float kneeKnob)
 {
-    c.curveRatio.store (ratio);
-    c.verifyMaxKnee();
-    c.kneeKnob.store (kneeKnob);
-    c.kneeWidth.store (kneeKnob * c.kneeScale.load());
-    c.curveThreshold.store (1.0f + thresholdDb * 0.010416667f);
-    c.prepCoefficients();
+    c.publishRatio (ratio);
+    c.publishKnee (kneeKnob);
+    c.refreshCurve();
+    c.setThreshold (1.0f + thresholdDb * 0.010416667f);
 }
 
 double decibels (double gain)
@@ -118,7 +118,7 @@ TEST (DspGainComputer, LevelsBelowTheScaleInsideAWideKneeUseTheClampedScale)
     // Threshold -60 dB, infinite ratio and the widest knee put the knee's start near -106 dBFS.
     Compressor_ALG c;
     prepare (c, -60.0f, 10000.0f, 1.92f);
-    ASSERT_LT (c.kneeLowLin.load(), _LOWEST_DBA);
+    ASSERT_LT (c.curve.kneeLowLin, _LOWEST_DBA);
 
     for (double levelDb : { -105.0, -100.0, -97.0 })
     {
@@ -142,36 +142,40 @@ TEST (DspGainComputer, KneeScaleAndRatioFactorsFromTheRatio)
     };
     for (const auto& k : cases)
     {
-        Compressor_ALG c;
-        c.curveRatio.store (k.ratio);
-        c.verifyMaxKnee();
-        EXPECT_NEAR (c.invRatio.load(), k.invRatio, 1e-6f) << k.ratio;
-        EXPECT_NEAR (c.ratioFactor.load(), k.ratioFactor, 1e-5f) << k.ratio;
-        EXPECT_NEAR (c.kneeScale.load(), k.kneeScale, 1e-6f) << k.ratio;
+        const auto c = GainCurve::prepared (1.0f, k.ratio, 1.5f);
+        EXPECT_NEAR (c.invRatio, k.invRatio, 1e-6f) << k.ratio;
+        EXPECT_NEAR (c.ratioFactor, k.ratioFactor, 1e-5f) << k.ratio;
+        EXPECT_NEAR (c.kneeScale, k.kneeScale, 1e-6f) << k.ratio;
+        EXPECT_NEAR (c.kneeWidth, 1.5f * k.kneeScale, 1e-6f) << k.ratio;
     }
 
     // An infinite ratio is put back to 1 by the preparation; the line stays flat from the first call.
-    Compressor_ALG c;
-    c.curveRatio.store (std::numeric_limits<float>::infinity());
-    c.verifyMaxKnee();
-    c.prepCoefficients();
-    EXPECT_EQ (c.curveRatio.load(), 1.0f);
-    EXPECT_EQ (c.slope.load(), 0.0f);
+    const auto infinite = GainCurve::prepared (1.0f, std::numeric_limits<float>::infinity(), 0.0f);
+    EXPECT_EQ (infinite.ratio, 1.0f);
+    EXPECT_EQ (infinite.slope, 0.0f);
 }
 
-TEST (DspGainComputer, PreparationRaisesTheChangeFlagForTheAudioThread)
+TEST (DspGainComputer, PublishedRatioAndKneeReachTheCurveWhenTheAudioThreadTakesThem)
 {
     Compressor_ALG c;
-    c.curveChanged.store (false);
-    prepare (c, -20.0f, 4.0f, 0.0f);
+    prepare (c, -20.0f, 1.0f, 0.0f);
+    EXPECT_FALSE (c.curveChanged.load());
+
+    c.publishRatio (4.0f);
+    c.publishKnee (0.5f);
     EXPECT_TRUE (c.curveChanged.load());
 
-    // Until the audio thread refreshes its copy, the per-sample path keeps the old curve.
+    // Until the audio thread takes them, the per-sample path keeps the curve it has.
     const float loud = 0.5f;
     EXPECT_EQ (c.calcAttenuatorGR (loud, 0), 1.0f);
     c.refreshCurve();
+    EXPECT_FALSE (c.curveChanged.load());
     c.follower.gainState[0] = 1.0f;
-    EXPECT_NEAR (c.calcAttenuatorGR (loud, 0), referenceStaticGain (loud, -20.0, 4.0, 0.0), 1e-5);
+    EXPECT_NEAR (c.calcAttenuatorGR (loud, 0), referenceStaticGain (loud, -20.0, 4.0, 0.5), 1e-5);
+
+    // The curve the audio thread holds is the one any other thread prepares from the same settings.
+    const auto same = GainCurve::prepared (c.curveThreshold.load(), 4.0f, 0.5f);
+    EXPECT_EQ (std::memcmp (&same, &c.curve, sizeof (GainCurve)), 0);
 }
 
 TEST (DspGainComputer, CoefficientsAndHoldLengths)
@@ -285,7 +289,6 @@ TEST (DspGainComputer, BlockEvaluationMatchesLevelByLevel)
     {
         Compressor_ALG c;
         prepare (c, k.thresholdDb, k.ratio, k.knee);
-        c.refreshCurve();
 
         std::vector<float> levels;
         for (double dB = -140.0; dB < 30.0; dB += 0.29)

@@ -16,9 +16,8 @@ TEST (DspGainRamp, ReachesItsTargetLinearlyOnTheLastSampleOfTheBlock)
     {
         GainRamp ramp;
         ramp.current = k.from;
-        ramp.target.store (k.to);
-        ASSERT_TRUE (ramp.start ((float)k.samples, false));
-        EXPECT_TRUE (ramp.running.load());
+        ASSERT_TRUE (ramp.start (k.to, (float)k.samples));
+        EXPECT_TRUE (ramp.running);
 
         const float step = (k.to - k.from) / (float)k.samples;
         bool ended = false;
@@ -33,18 +32,26 @@ TEST (DspGainRamp, ReachesItsTargetLinearlyOnTheLastSampleOfTheBlock)
             }
         }
         EXPECT_TRUE (ended);
+        EXPECT_FALSE (ramp.running);
         EXPECT_EQ (sample, k.samples) << "ends with the block it was started for";
         EXPECT_EQ (ramp.current, k.to) << "lands exactly on the target";
     }
 }
 
-TEST (DspGainRamp, NothingToDoStartsNothing)
+TEST (DspGainRamp, NothingToDoStartsNothingAndStopsARampThatWasThere)
 {
     GainRamp ramp;
     ramp.current = 0.5f;
-    ramp.target.store (0.5f);
-    EXPECT_FALSE (ramp.start (512.0f, false));
-    EXPECT_FALSE (ramp.running.load());
+    EXPECT_FALSE (ramp.start (0.5f, 512.0f));
+    EXPECT_FALSE (ramp.running);
+
+    ASSERT_TRUE (ramp.start (1.0f, 512.0f));
+    for (int i = 0; i < 10; ++i)
+        ramp.advance();
+    const float reached = ramp.current;
+    EXPECT_FALSE (ramp.start (reached, 512.0f)) << "aimed at where it stands";
+    EXPECT_FALSE (ramp.running);
+    EXPECT_EQ (ramp.current, reached);
 }
 
 TEST (DspGainRamp, DryFollowsOneMinusWetAndLandsOnItsOwnTarget)
@@ -52,9 +59,8 @@ TEST (DspGainRamp, DryFollowsOneMinusWetAndLandsOnItsOwnTarget)
     MixRamp mix;
     mix.current = 1.0f;
     mix.currentDry = 0.0f;
-    mix.target.store (0.333f);
-    mix.dryTarget.store (0.667f); // rounded apart from 1 - 0.333 by the listener's thousandths
-    ASSERT_TRUE (mix.start (100.0f, false));
+    // 0.667 is rounded apart from 1 - 0.333 by the listener's thousandths.
+    ASSERT_TRUE (mix.startMix ({ 0.333f, 0.667f }, 100.0f));
 
     bool ended = false;
     while (!ended)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -36,6 +37,100 @@ struct PlannerRig
     LookAheadPlanner planner;
     int write = 0;
 };
+
+/** The plan worked out the long way, as a check on the planner's shortcut: every queued ramp is tried in
+    order, from the head, for every fall. Shares the rig's arrays layout; plays like the planner. */
+struct FullWalkRig : PlannerRig
+{
+    using PlannerRig::PlannerRig;
+
+    float feed (float g)
+    {
+        auto& p = planner;
+        const int read = (write + delay) % p.length;
+        gainRing[(size_t)read] = g;
+        if (delay > 0 && g < gainRing[(size_t)((read - 1 + p.length) % p.length)])
+            plan (g, read);
+        return play();
+    }
+
+private:
+    int at (int position) const { return (position % planner.length + planner.length) % planner.length; }
+
+    void plan (float g, int read)
+    {
+        auto& p = planner;
+        const int count = at (p.queueTail - p.queueHead);
+        for (int k = 0; k <= count; ++k)
+        {
+            const int j = at (p.queueHead + k);
+            const int from = k == 0 ? at (write - 1) : rampEndPos[(size_t)at (j - 1)];
+            const int distance = k == 0 ? delay + 1 : (at (read - from) == 0 ? p.length : at (read - from));
+            const float start = k == 0 ? p.aheadGain : gainRing[(size_t)from];
+            const float slope = (g - start) / (float)distance;
+            if (slope < rampSlope[(size_t)j])
+            {
+                set (j, start, slope, distance - 1, read, g);
+                p.queueTail = j;
+                p.queueActive = true;
+                if (k == 0)
+                    p.rampPosition = 0;
+                return;
+            }
+        }
+        if (!p.queueActive)
+            return;
+        const int from = rampEndPos[(size_t)p.queueTail];
+        const int distance = at (read - from) == 0 ? p.length : at (read - from);
+        p.queueTail = at (p.queueTail + 1);
+        set (p.queueTail, gainRing[(size_t)from], (g - gainRing[(size_t)from]) / (float)distance, distance - 1, read,
+             g);
+    }
+
+    void set (int j, float start, float slope, int samples, int end, float target)
+    {
+        rampStart[(size_t)j] = start;
+        rampSlope[(size_t)j] = slope;
+        rampLength[(size_t)j] = samples;
+        rampEndPos[(size_t)j] = end;
+        rampTarget[(size_t)j] = target;
+    }
+
+    float play()
+    {
+        auto& p = planner;
+        const auto w = (size_t)write;
+        write = (write + 1) % p.length;
+        if (!p.queueActive)
+            return p.aheadGain = gainRing[w];
+
+        const auto h = (size_t)p.queueHead;
+        if (p.rampPosition < rampLength[h])
+        {
+            gainRing[w] = std::min (gainRing[w], (float)(p.rampPosition + 1) * rampSlope[h] + rampStart[h]);
+            ++p.rampPosition;
+            return p.aheadGain = gainRing[w];
+        }
+        p.aheadGain = rampTarget[h];
+        rampSlope[h] = 0.0f;
+        p.rampPosition = 0;
+        if (p.queueHead == p.queueTail)
+            p.queueActive = false;
+        else
+            p.queueHead = at (p.queueHead + 1);
+        return p.aheadGain;
+    }
+};
+
+/** The computed gain of a level that jumps up and then keeps rising slowly: a large fall followed by an ever
+    gentler one, which queues a ramp behind the last one at every sample. */
+float dropThenSlowFall (int sample, float timeConstant)
+{
+    constexpr int dropAt = 1000;
+    if (sample < dropAt)
+        return 1.0f;
+    return 0.1f + 0.4f * std::exp (-(float)(sample - dropAt) / timeConstant);
+}
 } // namespace
 
 TEST (DspLookAheadPlanner, ADropIsRampedOverTheLookAheadAndArrivesWithItsAudio)
@@ -121,4 +216,73 @@ TEST (DspLookAheadPlanner, ASteeperFallReplacesTheRampPlayingAndAGentlerOneQueue
         ASSERT_NEAR (applied[(size_t)i], 0.2f - 0.01f * (float)(i - 49) / 50.0f, 1e-6f) << i;
     EXPECT_EQ (applied[100], 0.19f);
     EXPECT_FALSE (gentler.planner.queueActive);
+}
+
+TEST (DspLookAheadPlanner, EveryTargetArrivesWithItsOwnAudioHoweverManyRampsAreQueued)
+{
+    // An attack: the computed gain falls ever more gently, so every sample queues a ramp behind the last.
+    // The gain applied to the audio leaving the delay is never above the gain computed for that audio.
+    const int delay = 240;
+    PlannerRig rig (1920, delay);
+    std::vector<float> computed, applied;
+    float gain = 1.0f;
+    for (int i = 0; i < 12000; ++i)
+    {
+        const float target = i % 6000 < 3000 ? 0.25f : 1.0f;
+        gain = target < gain ? (gain - target) * 0.9985f + target : (gain - target) * 0.9999f + target;
+        computed.push_back (gain);
+        applied.push_back (rig.feed (gain));
+    }
+
+    for (size_t t = delay; t < applied.size(); ++t)
+        ASSERT_LE (applied[t], computed[t - delay]) << "the audio leaving at " << t << " is under-compressed";
+    EXPECT_EQ (applied[3000 + delay + 500], computed[3000 + 500]) << "the queue plays each target on time";
+}
+
+TEST (DspLookAheadPlanner, PlansAsTheFullWalkWouldWithBoundedWork)
+{
+    // Against the plan worked out by trying every queued ramp: the same applied gain at every sample, for
+    // random falls and rises, random walks and the worst case, at ring lengths and look-ahead times from
+    // short to the full delay. The planner itself may compare at most three queue entries per sample on
+    // average, however long the queue grows.
+    struct Case
+    {
+        const char* what;
+        int length, delay, samples;
+    };
+    const Case cases[] = {
+        { "48 kHz, 5 ms", 1920, 240, 48000 },
+        { "192 kHz, 20 ms", 7680, 3840, 96000 },
+        { "short delay, look-ahead near its end", 64, 63, 20000 },
+    };
+    for (const auto& k : cases)
+    {
+        juce::Random random (k.length);
+        for (int kind = 0; kind < 4; ++kind)
+        {
+            PlannerRig fast (k.length, k.delay);
+            FullWalkRig full (k.length, k.delay);
+            float g = 1.0f;
+            for (int i = 0; i < k.samples; ++i)
+            {
+                switch (kind)
+                {
+                case 0:
+                    g = random.nextFloat();
+                    break;
+                case 1:
+                    g = juce::jlimit (0.0f, 1.0f, g + (random.nextFloat() - 0.52f) * 0.01f);
+                    break;
+                case 2:
+                    g = i % 3000 < 10 ? 1.0f : g * 0.99995f + (random.nextFloat() - 0.5f) * 1e-7f;
+                    break;
+                default:
+                    g = dropThenSlowFall (i % 96000, 10000.0f);
+                    break;
+                }
+                ASSERT_EQ (fast.feed (g), full.feed (g)) << k.what << ", kind " << kind << ", sample " << i;
+            }
+            EXPECT_LE (fast.planner.queueSteps, 3u * (std::uint64_t)k.samples) << k.what << ", kind " << kind;
+        }
+    }
 }

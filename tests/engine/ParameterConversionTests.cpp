@@ -16,13 +16,34 @@ struct CurveCase
     float tolerance;
 };
 
-float gain (float v) { return ParameterCurves::gainFromDecibels (v); }
-float ratio (float v) { return ParameterCurves::ratioFromKnob (v); }
-float hold (float v) { return ParameterCurves::holdMsFromKnob (v); }
-float wet (float v) { return ParameterCurves::wetFromPercent (v); }
-float dry (float v) { return ParameterCurves::dryFromWet (ParameterCurves::wetFromPercent (v)); }
-float threshold (float v) { return ParameterCurves::thresholdToScale (v); }
-float switchPos (float v) { return ParameterCurves::lookAheadSwitchPosition (v); }
+float gain (float v)
+{
+    return ParameterCurves::gainFromDecibels (v);
+}
+float ratio (float v)
+{
+    return ParameterCurves::ratioFromKnob (v);
+}
+float hold (float v)
+{
+    return ParameterCurves::holdMsFromKnob (v);
+}
+float wet (float v)
+{
+    return ParameterCurves::wetFromPercent (v);
+}
+float dry (float v)
+{
+    return ParameterCurves::dryFromWet (ParameterCurves::wetFromPercent (v));
+}
+float threshold (float v)
+{
+    return ParameterCurves::thresholdToScale (v);
+}
+float switchPos (float v)
+{
+    return ParameterCurves::lookAheadSwitchPosition (v);
+}
 
 const CurveCase curveCases[] = {
     { "0.004 dB rounds to unity", gain, 0.004f, 1.0f, 0.0f },
@@ -91,9 +112,8 @@ TEST (ParameterConversions, NumbersFromOutsideAreBroughtIntoRange)
     {
         float in, lookAhead, zoom;
     } cases[] = {
-        { -5.0f, 0.0f, -6.0f },    { 5.0f, 5.0f, -6.0f },   { 1e9f, 20.0f, -6.0f },
-        { -1e9f, 0.0f, -60.0f },   { nan, 0.0f, -24.0f },   { inf, 0.0f, -24.0f },
-        { -inf, 0.0f, -24.0f },    { -30.0f, 0.0f, -30.0f },
+        { -5.0f, 0.0f, -6.0f }, { 5.0f, 5.0f, -6.0f }, { 1e9f, 20.0f, -6.0f }, { -1e9f, 0.0f, -60.0f },
+        { nan, 0.0f, -24.0f },  { inf, 0.0f, -24.0f }, { -inf, 0.0f, -24.0f }, { -30.0f, 0.0f, -30.0f },
     };
     for (const auto& c : cases)
     {
@@ -119,9 +139,16 @@ protected:
         FreshHome::TearDown();
     }
 
-    void set (const juce::String& id, float plain)
+    void set (const juce::String& id, float plain) { setPlain (*processor, id, plain); }
+
+    /** One block of a constant signal, so that the audio thread takes up what the listeners published. */
+    void processBlock()
     {
-        setPlain (*processor, id, plain);
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.25f, 512);
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
     }
 
     std::unique_ptr<ZanOrvoAudioProcessor> processor;
@@ -144,13 +171,16 @@ TEST_F (ParameterListeners, StoreConvertedValuesAndRaiseTheirFlags)
     EXPECT_TRUE (p.holdChanged.load() && p.paramsChanged.load());
 
     p.attackChanged = false;
+    p.compressor.curveChanged = false;
     set (RATIO_ID, 7.0f);
     EXPECT_NEAR (p.compressor.curveRatio.load(), 10.0f, 1e-4f);
+    EXPECT_TRUE (p.compressor.curveChanged.load());
     EXPECT_TRUE (p.attackChanged.load()) << "a ratio change recomputes the attack coefficient";
 
     set (KNEE_ID, 1.0f);
     set (RATIO_ID, 9.0f); // -1:1 narrows the knee for the same knob
-    EXPECT_NEAR (p.compressor.kneeWidth.load(), 0.01f + 0.4940388f * std::log10 (1.9f), 1e-5f);
+    processBlock();
+    EXPECT_NEAR (p.compressor.curve.kneeWidth, 0.01f + 0.4940388f * std::log10 (1.9f), 1e-5f);
 
     p.modeChanged = false;
     set (FEEDBACK_ID, 1.0f);
@@ -158,39 +188,43 @@ TEST_F (ParameterListeners, StoreConvertedValuesAndRaiseTheirFlags)
     EXPECT_TRUE (p.modeChanged.load());
 
     set (THRESHOLD_ID, -24.0f);
-    EXPECT_NEAR (p.thresholdRamp.target.load(), 0.75f, 1e-6f);
+    EXPECT_NEAR (p.thresholdScale.load(), 0.75f, 1e-6f);
 }
 
 TEST_F (ParameterListeners, WhileOffGainsAreOnlyStoredAndSwitchingOnAimsTheRampsAtThem)
 {
     auto& p = *processor;
+    processBlock();
     set (ON_OFF_ID, 0.0f);
     EXPECT_FALSE (p.isOn.load());
-    EXPECT_EQ (p.mixRamp.target.load(), 0.0f);
-    EXPECT_EQ (p.mixRamp.dryTarget.load(), 1.0f);
-    EXPECT_EQ (p.outputRamp.target.load(), 1.0f);
+    processBlock(); // the fade to pass-through
+    EXPECT_FALSE (p.isActive.load());
 
     set (OUTPUT_ID, -6.0f);
     set (MASTER_ID, 6.0f);
     set (DRYWET_ID, 25.0f);
     set (INPUT_ID, 3.0f);
-    EXPECT_EQ (p.outputRamp.target.load(), 1.0f) << "the off state keeps the ramps at unity";
-    EXPECT_EQ (p.masterRamp.target.load(), 1.0f);
-    EXPECT_EQ (p.inMainRamp.target.load(), 1.0f);
-    EXPECT_EQ (p.mixRamp.target.load(), 0.0f);
-
     p.thresholdRamp.changed = false;
     set (THRESHOLD_ID, -30.0f);
-    EXPECT_TRUE (p.thresholdRamp.changed.load()) << "the threshold ramps even while off";
+    EXPECT_TRUE (p.thresholdRamp.changed.load()) << "the threshold is announced even while off";
+    EXPECT_NEAR (p.outputGain.load(), std::pow (10.0f, -6.0f / 20.0f), 1e-6f) << "stored";
+    processBlock();
+    for (auto* ramp : { &p.outputRamp, &p.masterRamp, &p.inMainRamp, &p.inDetRamp })
+    {
+        EXPECT_EQ (ramp->current, 1.0f) << "the off state keeps the gains at unity";
+        EXPECT_FALSE (ramp->running);
+    }
+    EXPECT_EQ (p.mixRamp.current, 0.0f);
+    EXPECT_EQ (p.mixRamp.currentDry, 1.0f);
 
     set (ON_OFF_ID, 1.0f);
+    processBlock();
     EXPECT_TRUE (p.isActive.load());
-    EXPECT_NEAR (p.outputRamp.target.load(), std::pow (10.0f, -6.0f / 20.0f), 1e-6f);
-    EXPECT_NEAR (p.masterRamp.target.load(), std::pow (10.0f, 6.0f / 20.0f), 1e-5f);
-    EXPECT_NEAR (p.inMainRamp.target.load(), std::pow (10.0f, 3.0f / 20.0f), 1e-5f);
-    EXPECT_NEAR (p.mixRamp.target.load(), 0.25f, 1e-6f);
-    EXPECT_NEAR (p.mixRamp.dryTarget.load(), 0.75f, 1e-6f);
-    EXPECT_TRUE (p.onOffChanged.load());
+    EXPECT_NEAR (p.outputRamp.current, std::pow (10.0f, -6.0f / 20.0f), 1e-6f);
+    EXPECT_NEAR (p.masterRamp.current, std::pow (10.0f, 6.0f / 20.0f), 1e-5f);
+    EXPECT_NEAR (p.inMainRamp.current, std::pow (10.0f, 3.0f / 20.0f), 1e-5f);
+    EXPECT_NEAR (p.mixRamp.current, 0.25f, 1e-6f);
+    EXPECT_NEAR (p.mixRamp.currentDry, 0.75f, 1e-6f);
 }
 
 TEST_F (ParameterListeners, InputGainRoutingFollowsTheSwitchesAndTheSideChain)
@@ -213,8 +247,9 @@ TEST_F (ParameterListeners, InputGainRoutingFollowsTheSwitchesAndTheSideChain)
     {
         p.inpSliderOn = c.toDetectorOnly;
         p.setSideChain (c.external);
-        EXPECT_NEAR (p.inMainRamp.target.load(), c.main, 1e-5f) << c.toDetectorOnly << c.external;
-        EXPECT_NEAR (p.inDetRamp.target.load(), c.detector, 1e-5f) << c.toDetectorOnly << c.external;
+        EXPECT_NEAR (p.inMainGain.load(), c.main, 1e-5f) << c.toDetectorOnly << c.external;
+        EXPECT_NEAR (p.inDetGain.load(), c.detector, 1e-5f) << c.toDetectorOnly << c.external;
+        EXPECT_TRUE (p.inMainRamp.changed.load() && p.inDetRamp.changed.load());
     }
 }
 

@@ -26,6 +26,16 @@ Signal numbered (int channels, int length)
     return s;
 }
 
+/** The lowest gain the first channel applied to input samples above -20 dBFS. */
+float lowestGain (const Signal& input, const Signal& output)
+{
+    float lowest = 1.0f;
+    for (size_t i = 0; i < input[0].size(); ++i)
+        if (std::abs (input[0][i]) > 0.1f)
+            lowest = std::min (lowest, output[0][i] / input[0][i]);
+    return lowest;
+}
+
 void expectEqualSignals (const Signal& actual, const Signal& expected, size_t from = 0)
 {
     for (size_t ch = 0; ch < 2; ++ch)
@@ -126,13 +136,21 @@ TEST_F (ProcessingTest, HostBypassDelaysByTheReportedLatency)
 
 TEST_F (ProcessingTest, LookAheadNeverReplaysStaleAudio)
 {
-    struct Case
+    // Old audio in the delay line, then a pause in its use: look-ahead switched off, look-ahead audition, or
+    // a new preparation (hosts prepare again on a restart, at the same rate or another). Afterwards the delay
+    // starts from silence.
+    enum class Pause
     {
-        const char* what;
-        bool viaAudition;
+        lookAheadOff,
+        audition,
+        preparedAgain,
+        preparedAtAnotherRate
     };
-    for (const auto& k :
-         { Case{ "switching look-ahead on again", false }, Case{ "leaving look-ahead audition", true } })
+    const std::pair<Pause, const char*> pauses[] = { { Pause::lookAheadOff, "switching look-ahead on again" },
+                                                     { Pause::audition, "leaving look-ahead audition" },
+                                                     { Pause::preparedAgain, "prepared again at the same rate" },
+                                                     { Pause::preparedAtAnotherRate, "prepared at another rate" } };
+    for (const auto& [pause, what] : pauses)
     {
         auto p = makeProcessor();
         set (*p, THRESHOLD_ID, 0.0f);
@@ -140,24 +158,33 @@ TEST_F (ProcessingTest, LookAheadNeverReplaysStaleAudio)
         settle (*p);
         render (*p, constant (2, 4 * blockSize, 0.25f)); // the old audio, now in the delay line
 
-        if (k.viaAudition)
-            audition (*p, true);
-        else
+        switch (pause)
+        {
+        case Pause::lookAheadOff:
             p->setOnOff_AHEAD (false);
-        render (*p, constant (2, 6 * blockSize, 0.5f));
-
-        if (k.viaAudition)
-            audition (*p, false);
-        else
+            render (*p, constant (2, 6 * blockSize, 0.5f));
             p->setOnOff_AHEAD (true);
+            break;
+        case Pause::audition:
+            audition (*p, true);
+            render (*p, constant (2, 6 * blockSize, 0.5f));
+            audition (*p, false);
+            break;
+        case Pause::preparedAgain:
+            p->prepareToPlay (sampleRate, blockSize);
+            break;
+        case Pause::preparedAtAnotherRate:
+            p->prepareToPlay (44100.0, blockSize);
+            break;
+        }
         const auto output = render (*p, constant (2, 6 * blockSize, 0.5f));
 
         const int latency = p->lookAheadLength;
         for (size_t ch = 0; ch < 2; ++ch)
         {
             for (int i = 0; i < latency; ++i)
-                ASSERT_EQ (output[ch][(size_t)i], 0.0f) << k.what << ", sample " << i;
-            EXPECT_NEAR (output[ch][(size_t)latency], 0.5f, 1e-6f) << k.what;
+                ASSERT_EQ (output[ch][(size_t)i], 0.0f) << what << ", sample " << i;
+            EXPECT_NEAR (output[ch][(size_t)latency], 0.5f, 1e-6f) << what;
         }
     }
 }
@@ -194,37 +221,45 @@ TEST_F (ProcessingTest, SwitchingDuringAThresholdChangeLetsTheThresholdArrive)
 
 TEST_F (ProcessingTest, ActivityFollowsTheLatestSwitch)
 {
-    const auto loud = constant (2, 2 * blockSize, 0.5f);
-    auto compresses = [] (const Signal& out) { return out[0].back() < 0.45f; };
-
+    // Switches between blocks, several before one block, and right after a fade ended: whatever the order,
+    // the processor ends up processing when the last switch was on and passing through when it was off.
+    struct Case
     {
-        // Switched on while the fade to off ends: the fade's end stores the stale "off".
+        const char* what;
+        std::vector<std::vector<float>> switchesBeforeBlocks; // the "14. On/Off" values set before each block
+        bool on;
+    };
+    const Case cases[] = {
+        { "off, then on after the fade", { { 0.0f }, { 1.0f } }, true },
+        { "off and on again before a block", { { 0.0f, 1.0f } }, true },
+        { "off, on, off before a block", { { 0.0f, 1.0f, 0.0f } }, false },
+        { "off, passing through for a while, then on", { { 0.0f }, {}, { 1.0f } }, true },
+        { "off, on, then off after the fade in", { { 0.0f }, { 1.0f }, { 0.0f } }, false },
+    };
+
+    const auto loud = constant (2, blockSize, 0.5f);
+    for (const auto& k : cases)
+    {
         auto p = makeProcessor();
         filterOff (*p);
         set (*p, THRESHOLD_ID, -20.0f);
-        render (*p, loud);
-        set (*p, ON_OFF_ID, 0.0f);
-        render (*p, constant (2, blockSize, 0.5f));
-        set (*p, ON_OFF_ID, 1.0f);
-        p->isActive.store (false);
+        render (*p, concat (loud, loud));
 
-        render (*p, loud);
-        EXPECT_TRUE (p->isActive.load());
-        EXPECT_TRUE (compresses (render (*p, loud))) << "processing again, not passing through";
-    }
-    {
-        // Switched off, yet still processing with no fade to finish and nothing pending.
-        auto p = makeProcessor();
-        set (*p, THRESHOLD_ID, -20.0f);
-        render (*p, loud);
-        set (*p, ON_OFF_ID, 0.0f);
-        render (*p, constant (2, blockSize, 0.5f));
-        p->isActive.store (true);
+        for (const auto& switches : k.switchesBeforeBlocks)
+        {
+            for (float value : switches)
+                set (*p, ON_OFF_ID, value);
+            render (*p, loud, blockSize / 2); // half blocks: a fade may end while switches are waiting
+        }
+        render (*p, concat (loud, loud));
 
-        render (*p, constant (2, 4 * blockSize, 0.5f));
-        EXPECT_FALSE (p->isActive.load());
+        EXPECT_EQ (p->isActive.load(), k.on) << k.what;
         const auto input = numbered (2, blockSize);
-        expectEqualSignals (render (*p, input), input);
+        const auto output = render (*p, input);
+        if (k.on)
+            EXPECT_LT (std::abs (output[0][blockSize - 1]), std::abs (input[0][blockSize - 1]) * 0.9f) << k.what;
+        else
+            expectEqualSignals (output, input);
     }
 }
 
@@ -253,11 +288,81 @@ TEST_F (ProcessingTest, NonFiniteInputDoesNotDisableCompression)
         const auto input = sweptNoise (2, 8 * blockSize, 23);
         const auto fromA = render (*a, input);
         expectEqualSignals (fromA, render (*b, input));
-
-        float lowest = 1.0f;
-        for (size_t i = 0; i < input[0].size(); ++i)
-            if (std::abs (input[0][i]) > 0.1f)
-                lowest = std::min (lowest, fromA[0][i] / input[0][i]);
-        EXPECT_LT (lowest, 0.5f) << "compressing after " << bad;
+        EXPECT_LT (lowestGain (input, fromA), 0.5f) << "compressing after " << bad;
     }
+}
+
+TEST_F (ProcessingTest, NonFiniteAutomationIsIgnored)
+{
+    // A host automating NaN into every parameter (the framework pins infinities to the range ends, but lets
+    // NaN through): the processor carries on with the values it had, through the automation and through the
+    // recall of a new preparation, exactly like a twin that never received it.
+    auto spoiled = makeProcessor();
+    auto twin = makeProcessor();
+    for (auto* p : { spoiled.get(), twin.get() })
+    {
+        set (*p, THRESHOLD_ID, -30.0f);
+        set (*p, RATIO_ID, 7.0f);
+        set (*p, KNEE_ID, 0.5f);
+        settle (*p);
+    }
+
+    for (auto* parameter : spoiled->getParameters())
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+    const auto input = sweptNoise (2, 8 * blockSize, 29);
+    expectEqualSignals (render (*spoiled, input), render (*twin, input));
+
+    spoiled->prepareToPlay (sampleRate, blockSize);
+    twin->prepareToPlay (sampleRate, blockSize);
+    const auto output = render (*spoiled, input);
+    expectEqualSignals (output, render (*twin, input));
+    EXPECT_LT (lowestGain (input, output), 0.5f) << "still compressing";
+}
+
+TEST_F (ProcessingTest, FirstSwitchOnAfterStartingOffCrossfadesFromThePlainAudio)
+{
+    // An instance that starts off (restored so, or from a default preset) passes the audio through; its first
+    // switch-on must crossfade from that plain audio like any switch-on after a switch-off, never dipping
+    // below it further than that crossfade does, rather than fade the processed path in from silence. An
+    // instance that starts on still fades in from silence.
+    auto configure = [] (ZanOrvoAudioProcessor& p)
+    {
+        filterOff (p);
+        set (p, THRESHOLD_ID, -12.0f);
+        set (p, ATTACK_ID, 0.0f);
+    };
+    const juce::MemoryBlock offState = [this, &configure]
+    {
+        auto p = makeProcessor();
+        configure (*p);
+        set (*p, ON_OFF_ID, 0.0f);
+        juce::MemoryBlock block;
+        p->getStateInformation (block);
+        return block;
+    }();
+    const auto loud = constant (2, 4 * blockSize, 0.5f);
+
+    // Started on, switched off and passing through, then switched on: the crossfade to compare with.
+    auto switchedOff = makeProcessor();
+    configure (*switchedOff);
+    const auto fadeIn = render (*switchedOff, constant (2, blockSize, 0.5f));
+    EXPECT_LT (fadeIn[0][0], 0.01f) << "an instance that starts on fades in from silence";
+    render (*switchedOff, loud);
+    set (*switchedOff, ON_OFF_ID, 0.0f);
+    render (*switchedOff, loud);
+    set (*switchedOff, ON_OFF_ID, 1.0f);
+    const auto reference = render (*switchedOff, constant (2, blockSize, 0.5f));
+
+    // Restored off, passing through, then switched on.
+    auto restoredOff = makeProcessor();
+    restoredOff->setStateInformation (offState.getData(), (int)offState.getSize());
+    const auto passed = render (*restoredOff, loud);
+    EXPECT_EQ (passed[0].back(), 0.5f) << "passing through while off";
+    set (*restoredOff, ON_OFF_ID, 1.0f);
+    const auto switchOn = render (*restoredOff, constant (2, blockSize, 0.5f));
+
+    EXPECT_GT (switchOn[0][0], 0.499f) << "the crossfade starts from the plain audio";
+    for (size_t i = 0; i < (size_t)blockSize; ++i)
+        ASSERT_GE (switchOn[0][i], reference[0][i] - 1e-6f) << "sample " << i;
 }

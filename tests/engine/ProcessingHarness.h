@@ -14,20 +14,23 @@
 using Signal = std::vector<std::vector<float>>;
 
 /** The compressor written out plainly from its formulas, one sample at a time and in single precision:
-    the side-chain high-pass, the static curve, the ballistics and the mix. The processor's output is
-    checked against it. */
+    the side-chain high-pass, the static curve, the ballistics with their hold and the mix. The processor's
+    output is checked against it. */
 struct ReferenceCompressor
 {
     float sampleRate = 48000.0f;
     float thresholdDb = -6.0f, ratio = 4.0f, knee = 0.0f;
-    float attackMs = 10.0f, releaseMs = 100.0f, diode = -0.7f;
+    float attackMs = 10.0f, releaseMs = 100.0f, diode = -0.7f, holdMs = 0.0f;
     float filterHz = 15.0f; // preparation engages the high-pass even at 15 Hz; 0 leaves the detector unfiltered
     float in = 1.0f, det = 1.0f, out = 1.0f, master = 1.0f, wet = 1.0f, dry = 0.0f;
     bool feedback = false;
+    /** Without look-ahead the feedback detector hears the output gain too; with look-ahead it does not. */
+    bool feedbackHearsOutputGain = true;
 
     struct Channel
     {
         float gain = 1.0f, applied = 1.0f;
+        int hold = 0;
         float z1 = 0.0f, z2 = 0.0f;
     };
     Channel channels[2];
@@ -68,18 +71,22 @@ struct ReferenceCompressor
 
     float coefficient (float ms) const { return ms < 0.001f ? 0.0f : std::exp (diode / (ms * 0.001f * sampleRate)); }
 
-    /** The smoothed gain: attack towards lower gains, release towards higher ones (no hold here). */
+    /** The smoothed gain: attack towards lower gains, restarting the hold; release towards higher ones
+        once the hold (whole milliseconds) has run out. */
     float ballistics (Channel& c, float g) const
     {
         float s = c.gain;
         if (g >= s)
         {
-            if (s < 1.0f)
+            if (c.hold > 0)
+                --c.hold;
+            else if (s < 1.0f)
                 s = (s - g) * coefficient (releaseMs) + g;
         }
         else
         {
             s = (s - g) * coefficient (attackMs) + g;
+            c.hold = (int)std::round (sampleRate * 0.001f * std::trunc (holdMs));
         }
         c.gain = s > 1000.0f || !std::isfinite (s) ? 1.0f : std::max (s, 0.0f);
         return c.gain;
@@ -96,7 +103,7 @@ struct ReferenceCompressor
         if (feedback)
         {
             const float applied = c.applied;
-            c.applied = ballistics (c, staticGain (level * applied * out));
+            c.applied = ballistics (c, staticGain (level * applied * (feedbackHearsOutputGain ? out : 1.0f)));
             return (wet * in * x * out * applied + dry * x) * master;
         }
         c.applied = ballistics (c, staticGain (level));
@@ -112,16 +119,17 @@ protected:
     static constexpr double sampleRate = 48000.0;
     static constexpr int blockSize = 512;
 
-    /** A prepared processor with a stereo main bus and, when asked, a side-chain of that many channels. */
-    std::unique_ptr<ZanOrvoAudioProcessor> makeProcessor (int sideChainChannels = 0, double rate = sampleRate)
+    /** A prepared processor with a main bus of that many channels and, when asked, a side-chain of that many. */
+    std::unique_ptr<ZanOrvoAudioProcessor> makeProcessor (int sideChainChannels = 0, double rate = sampleRate,
+                                                          int mainChannels = 2)
     {
         auto p = std::make_unique<ZanOrvoAudioProcessor>();
+        auto layout = p->getBusesLayout();
         if (sideChainChannels > 0)
-        {
-            auto layout = p->getBusesLayout();
             layout.inputBuses.getReference (1) = juce::AudioChannelSet::canonicalChannelSet (sideChainChannels);
-            EXPECT_TRUE (p->setBusesLayout (layout));
-        }
+        layout.inputBuses.getReference (0) = layout.outputBuses.getReference (0) =
+            juce::AudioChannelSet::canonicalChannelSet (mainChannels);
+        EXPECT_TRUE (p->setBusesLayout (layout));
         // As a host does: the rate first, then the preparation.
         p->setRateAndBufferSizeDetails (rate, blockSize);
         p->prepareToPlay (rate, blockSize);
@@ -148,12 +156,13 @@ protected:
         p.updateModeIndex();
     }
 
-    /** Processes `input` in blocks and returns what came out on the main channels. */
+    /** Processes `input` in blocks and returns what came out on the main channels (the first two). */
     static Signal render (ZanOrvoAudioProcessor& p, const Signal& input, int block = blockSize, bool bypassed = false)
     {
         const int channels = (int)input.size();
         const int length = (int)input[0].size();
-        Signal output (2, std::vector<float> ((size_t)length));
+        const int outputs = std::min (2, p.getMainBusNumOutputChannels());
+        Signal output ((size_t)outputs, std::vector<float> ((size_t)length));
         juce::AudioBuffer<float> buffer (channels, block);
         juce::MidiBuffer midi;
 
@@ -167,7 +176,7 @@ protected:
                 p.processBlockBypassed (buffer, midi);
             else
                 p.processBlock (buffer, midi);
-            for (int ch = 0; ch < 2; ++ch)
+            for (int ch = 0; ch < outputs; ++ch)
                 std::copy (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + n,
                            output[(size_t)ch].begin() + start);
         }

@@ -7,6 +7,7 @@ namespace
 struct CurveSettings
 {
     float thresholdDb, ratioKnob, knee, attackMs, releaseMs;
+    float holdKnob = 0.0f;
 };
 
 /** Applies the settings to the processor and mirrors what it received into the reference. */
@@ -18,6 +19,7 @@ ReferenceCompressor configure (ZanOrvoAudioProcessor& p, const CurveSettings& s)
     set (KNEE_ID, s.knee);
     set (ATTACK_ID, s.attackMs);
     set (RELEASE_ID, s.releaseMs);
+    set (HOLD_ID, s.holdKnob);
 
     ReferenceCompressor ref;
     ref.thresholdDb = p.valueTreeState.getRawParameterValue (THRESHOLD_ID)->load();
@@ -26,6 +28,7 @@ ReferenceCompressor configure (ZanOrvoAudioProcessor& p, const CurveSettings& s)
     ref.attackMs = p.attackMs.load();
     ref.releaseMs = p.releaseMs.load();
     ref.diode = p.diode.load();
+    ref.holdMs = p.holdMs.load();
     return ref;
 }
 
@@ -46,11 +49,12 @@ constexpr int length = 24000;
 TEST_F (ProcessingTest, PlainModeFollowsTheFormulas)
 {
     const CurveSettings cases[] = {
-        { -20.0f, 4.2144203f, 0.0f, 5.0f, 50.0f }, // 4:1, hard knee
-        { -30.0f, 7.0f, 1.0f, 0.5f, 200.0f },      // 10:1, soft knee
-        { -12.0f, 8.0f, 0.5f, 20.0f, 20.0f },      // infinite ratio
-        { -24.0f, 9.0f, 0.2f, 1.0f, 100.0f },      // -1:1, over-compression
-        { -6.0f, 0.0f, 1.92f, 10.0f, 100.0f },     // 1:1
+        { -20.0f, 4.2144203f, 0.0f, 5.0f, 50.0f },  // 4:1, hard knee
+        { -30.0f, 7.0f, 1.0f, 0.5f, 200.0f },       // 10:1, soft knee
+        { -12.0f, 8.0f, 0.5f, 20.0f, 20.0f },       // infinite ratio
+        { -24.0f, 9.0f, 0.2f, 1.0f, 100.0f },       // -1:1, over-compression
+        { -6.0f, 0.0f, 1.92f, 10.0f, 100.0f },      // 1:1
+        { -24.0f, 7.0f, 0.3f, 0.5f, 30.0f, 40.0f }, // 10:1, fast release held by a 12 ms lock time
     };
     for (const auto& s : cases)
     {
@@ -149,8 +153,8 @@ TEST_F (ProcessingTest, DryWetWithInputOutputAndMasterGains)
     ref.in = ref.det = p->inputGain.load();
     ref.out = p->outputGain.load();
     ref.master = p->masterGain.load();
-    ref.wet = p->wetMix.load();
-    ref.dry = p->dryMix.load();
+    ref.wet = p->wetDryMix.load().wet;
+    ref.dry = p->wetDryMix.load().dry;
     ASSERT_EQ (ref.wet, 0.5f);
     settle (*p);
 
@@ -291,11 +295,14 @@ TEST_F (ProcessingTest, ThresholdAndGainChangesRampLinearlyOverOneBlock)
 TEST_F (ProcessingTest, SampleBySampleAndBlockLoopsGiveTheSameOutput)
 {
     // While no ramp runs the processor takes its block loops; with `rampsRunning` raised (and no ramp
-    // actually moving) it takes the plain sample-by-sample path. Both must agree exactly.
+    // actually moving) it takes the sample-by-sample loop. Both must agree exactly, also where a look-ahead
+    // block loop must cut its blocks short: at a low rate the delay is shorter than a block.
     struct Case
     {
         const char* what;
         bool feedback, lookAheadOn, filterOn;
+        double rate = sampleRate;
+        int block = blockSize, channels = 2;
     };
     const Case cases[] = {
         { "plain", false, false, true },
@@ -304,11 +311,14 @@ TEST_F (ProcessingTest, SampleBySampleAndBlockLoopsGiveTheSameOutput)
         { "look-ahead", false, true, true },
         { "look-ahead feedback", true, true, true },
         { "look-ahead, no filter", false, true, false },
+        { "look-ahead at 8 kHz, long blocks", false, true, true, 8000.0, 2048 },
+        { "look-ahead at 8 kHz, long blocks, mono", false, true, true, 8000.0, 2048, 1 },
+        { "plain, mono", false, false, true, sampleRate, blockSize, 1 },
     };
     for (const auto& k : cases)
     {
-        auto blockLoops = makeProcessor();
-        auto perSample = makeProcessor();
+        auto blockLoops = makeProcessor (0, k.rate, k.channels);
+        auto perSample = makeProcessor (0, k.rate, k.channels);
         for (auto* p : { blockLoops.get(), perSample.get() })
         {
             configure (*p, { -30.0f, 5.0f, 0.6f, 2.0f, 60.0f });
@@ -316,22 +326,130 @@ TEST_F (ProcessingTest, SampleBySampleAndBlockLoopsGiveTheSameOutput)
             if (!k.filterOn)
                 filterOff (*p);
             if (k.lookAheadOn)
-                lookAhead (*p, 5.0f);
-            settle (*p, 2, 12);
+                lookAhead (*p, 20.0f);
+            settle (*p, k.channels, 12);
+            ASSERT_FALSE (p->rampsRunning) << k.what;
         }
 
-        const auto input = sweptNoise (2, 8 * blockSize, 31);
+        const auto input = sweptNoise (k.channels, 8 * k.block, 31);
         for (int block = 0; block < 8; ++block)
         {
-            Signal part (2);
-            for (size_t ch = 0; ch < 2; ++ch)
-                part[ch].assign (input[ch].begin() + block * blockSize, input[ch].begin() + (block + 1) * blockSize);
+            Signal part ((size_t)k.channels);
+            for (size_t ch = 0; ch < part.size(); ++ch)
+                part[ch].assign (input[ch].begin() + block * k.block, input[ch].begin() + (block + 1) * k.block);
             perSample->rampsRunning = true;
-            const auto expected = render (*perSample, part);
-            const auto actual = render (*blockLoops, part);
-            for (size_t ch = 0; ch < 2; ++ch)
+            const auto expected = render (*perSample, part, k.block);
+            const auto actual = render (*blockLoops, part, k.block);
+            for (size_t ch = 0; ch < part.size(); ++ch)
                 for (size_t i = 0; i < part[ch].size(); ++i)
                     ASSERT_EQ (actual[ch][i], expected[ch][i]) << k.what << ", block " << block << ", sample " << i;
+        }
+    }
+}
+
+TEST_F (ProcessingTest, LookAheadAuditionPlaysTheGainedDetectorDelayedByTheLatency)
+{
+    auto p = makeProcessor();
+    filterOff (*p);
+    set (*p, INPUT_ID, 6.0f);
+    p->inpSliderOn.store (true); // the input control drives the detector only
+    p->routeInputGain();
+    lookAhead (*p, 10.0f);
+    audition (*p, true);
+    settle (*p, 2, 12);
+
+    const float det = p->inDetGain.load();
+    const int latency = p->lookAheadLength;
+    const auto input = sweptNoise (2, 8 * blockSize, 41);
+    const auto output = render (*p, input);
+    for (size_t ch = 0; ch < 2; ++ch)
+        for (size_t i = (size_t)latency; i < output[ch].size(); ++i)
+            ASSERT_EQ (output[ch][i], input[ch][i - (size_t)latency] * det) << "channel " << ch << ", sample " << i;
+}
+
+TEST_F (ProcessingTest, LookAheadFeedbackHearsTheDetectorGainButNotTheOutputGain)
+{
+    // Without lead the look-ahead compressor is the ordinary one delayed by the latency; with feedback its
+    // detector hears the gain applied at the previous sample, after the detector gain but, unlike the
+    // strategy without look-ahead, not after the output gain.
+    auto p = makeProcessor();
+    auto ref = configure (*p, { -24.0f, 4.2144203f, 0.5f, 2.0f, 80.0f });
+    set (*p, FEEDBACK_ID, 1.0f);
+    set (*p, OUTPUT_ID, 6.0f);
+    set (*p, INPUT_ID, 6.0f);
+    p->inpSliderOn.store (true);
+    p->routeInputGain();
+    lookAhead (*p, 0.0f);
+    settle (*p, 2, 6);
+
+    ref.feedback = true;
+    ref.feedbackHearsOutputGain = false;
+    ref.in = 1.0f;
+    ref.det = p->inDetGain.load();
+    ref.out = p->outputGain.load();
+
+    const int latency = p->lookAheadLength;
+    const auto input = sweptNoise (2, length, 43);
+    Signal delayed (2, std::vector<float> ((size_t)latency, 0.0f));
+    for (size_t ch = 0; ch < 2; ++ch)
+        delayed[ch].insert (delayed[ch].end(), input[ch].begin(), input[ch].end() - latency);
+    expectWithinDb (render (*p, input), referenceOutput (ref, delayed), formulaToleranceDb);
+}
+
+TEST_F (ProcessingTest, MetersShowTheBlocksPeaksAndRestWhenOffOrResizing)
+{
+    // Each case resets the meters as the editor's timer does, renders a loud block and reads them.
+    struct Case
+    {
+        const char* what;
+        bool sideChainView, resizing, switchedOff;
+        float input, gainReduction, output; // expected; a negative one: less than the input level
+    };
+    auto p = makeProcessor (2);
+    filterOff (*p);
+    set (*p, THRESHOLD_ID, -20.0f);
+    set (*p, RATIO_ID, 8.0f); // infinite: the output sits on the threshold
+    set (*p, ATTACK_ID, 0.0f);
+    set (*p, RELEASE_ID, 0.0f); // instant ballistics: every block shows its own level's gain
+    p->editorOpen.store (true);
+    settle (*p, 4);
+
+    const float threshold = std::pow (10.0f, -20.0f / 20.0f);
+    const Case cases[] = {
+        { "input, gain reduction and output", false, false, false, 0.5f, threshold / 0.5f, threshold },
+        { "the input meter shows the detector", true, false, false, 0.25f, threshold / 0.25f,
+          0.5f * threshold / 0.25f },
+        { "paused while the editor is resized", false, true, false, -0.001f, 1.001f, -0.001f },
+        { "at rest while switched off", false, false, true, 0.0f, 1.0f, 0.0f },
+    };
+    for (const auto& k : cases)
+    {
+        p->inpMonitorForSC.store (k.sideChainView);
+        p->setSideChain (k.sideChainView);
+        p->editorIsResizing.store (k.resizing);
+        set (*p, ON_OFF_ID, k.switchedOff ? 0.0f : 1.0f);
+        // Main channels at 0.5; the side-chain, heard while it is the detector, at 0.25.
+        Signal withSideChain = constant (2, 4 * blockSize, 0.5f);
+        withSideChain.push_back (std::vector<float> ((size_t)(4 * blockSize), 0.25f));
+        withSideChain.push_back (withSideChain.back());
+        render (*p, withSideChain);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            p->inputPeak[ch].store (-0.001f);
+            p->outputPeak[ch].store (-0.001f);
+            p->gainReduction[ch].store (1.001f);
+        }
+        Signal one = withSideChain;
+        for (auto& channel : one)
+            channel.resize ((size_t)blockSize);
+        render (*p, one);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_NEAR (p->inputPeak[ch].load(), k.input, 1e-4f) << k.what;
+            EXPECT_NEAR (p->gainReduction[ch].load(), k.gainReduction, 1e-3f) << k.what;
+            EXPECT_NEAR (p->outputPeak[ch].load(), k.output, 1e-3f) << k.what;
         }
     }
 }

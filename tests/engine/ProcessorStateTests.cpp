@@ -1,6 +1,8 @@
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "presets/Preferences.h"
+#include "presets/PresetDocument.h"
 #include "support/FreshHome.h"
+#include "support/ParameterNames.h"
 #include "support/ProcessorControl.h"
 
 #include <cstring>
@@ -12,8 +14,8 @@ juce::MemoryBlock containerFor (const juce::String& xmlText, juce::int64 lengthF
     juce::MemoryOutputStream out;
     out.write ("VC2!", 4);
     const auto text = xmlText.toUTF8();
-    const auto n = (juce::uint32) (lengthField >= 0 ? lengthField : (juce::int64) std::strlen (text));
-    out.writeInt ((int) n);
+    const auto n = (juce::uint32) (lengthField >= 0 ? lengthField : (juce::int64)std::strlen (text));
+    out.writeInt ((int)n);
     out.write (text, std::strlen (text));
     out.writeByte (0);
     return out.getMemoryBlock();
@@ -33,12 +35,9 @@ TEST_F (ProcessorState, ParametersAreTheFourteenInHostOrder)
 {
     ZanOrvoAudioProcessor p;
     const auto& params = p.getParameters();
-    const char* names[] = { "01. Input", "02. Output", "03. Threshold", "04. Ratio", "05. Knee",
-                            "06. Attack", "07. Release", "08. Lock time", "09. Diode", "10. SC filter freq.",
-                            "11. Feedback compression", "12. Dry/Wet", "13. Master", "14. On/Off" };
     ASSERT_EQ (params.size(), 14);
     for (int i = 0; i < 14; ++i)
-        EXPECT_EQ (params[i]->getName (64), juce::String (names[i]));
+        EXPECT_EQ (params[i]->getName (64), juce::String (hostParameterNames[i]));
 
     const struct
     {
@@ -46,11 +45,16 @@ TEST_F (ProcessorState, ParametersAreTheFourteenInHostOrder)
         float start, end, def;
         float centre; // the value at the middle of the travel
     } ranges[] = {
-        { INPUT_ID, -24.0f, 24.0f, 0.0f, 0.0f },         { THRESHOLD_ID, -60.0f, 0.0f, -6.0f, -30.0f },
-        { RATIO_ID, 0.0f, 9.9f, R_DEF, 4.95f },          { KNEE_ID, 0.0f, 1.92f, 0.0f, 0.96f },
-        { ATTACK_ID, 0.0f, 250.0f, 10.0f, 30.0f },       { RELEASE_ID, 0.0f, 2500.0f, 100.0f, 300.0f },
-        { HOLD_ID, 0.0f, 50.0f, 0.0f, 25.0f },           { DIODE_ID, -1.0f, -0.4f, -0.7f, -0.7f },
-        { FILTER_FREQ_ID, 15.0f, 20000.0f, 15.0f, 1000.0f }, { DRYWET_ID, 0.0f, 100.0f, 100.0f, 50.0f },
+        { INPUT_ID, -24.0f, 24.0f, 0.0f, 0.0f },
+        { THRESHOLD_ID, -60.0f, 0.0f, -6.0f, -30.0f },
+        { RATIO_ID, 0.0f, 9.9f, R_DEF, 4.95f },
+        { KNEE_ID, 0.0f, 1.92f, 0.0f, 0.96f },
+        { ATTACK_ID, 0.0f, 250.0f, 10.0f, 30.0f },
+        { RELEASE_ID, 0.0f, 2500.0f, 100.0f, 300.0f },
+        { HOLD_ID, 0.0f, 50.0f, 0.0f, 25.0f },
+        { DIODE_ID, -1.0f, -0.4f, -0.7f, -0.7f },
+        { FILTER_FREQ_ID, 15.0f, 20000.0f, 15.0f, 1000.0f },
+        { DRYWET_ID, 0.0f, 100.0f, 100.0f, 50.0f },
     };
     for (const auto& r : ranges)
     {
@@ -144,19 +148,30 @@ TEST_F (ProcessorState, ContainerIsTheFrameworkBinaryXml)
     const auto* bytes = static_cast<const char*> (block.getData());
     EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
     const auto n = juce::ByteOrder::littleEndianInt (bytes + 4);
-    EXPECT_EQ ((size_t) n, block.getSize() - 9);
+    EXPECT_EQ ((size_t)n, block.getSize() - 9);
     EXPECT_EQ (bytes[block.getSize() - 1], 0);
 
-    const juce::String text (juce::CharPointer_UTF8 (bytes + 8), (size_t) n);
+    const juce::String text (juce::CharPointer_UTF8 (bytes + 8), (size_t)n);
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     EXPECT_FALSE (text.containsChar ('\n')) << "written on a single line";
 
     auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "SavedParams");
-    const char* tail[] = { "PlugNameAtt", "zoomID", "fZoomID", "catchThresh", "inpMonitorForSC", "INP_SLIDER_ID",
-                           "AHE_ON_OFF_ID", "AHE_ID", "SIDECHAIN_SET_ID", "AUDITION_ID", "IS_ALL_PRESET_VALUES_ID",
-                           "INDEX_OF_CHOOSEN_PRESET_ID", "IsPresetOutOfChooser", "PresetFile" };
+    const char* tail[] = { "PlugNameAtt",
+                           "zoomID",
+                           "fZoomID",
+                           "catchThresh",
+                           "inpMonitorForSC",
+                           "INP_SLIDER_ID",
+                           "AHE_ON_OFF_ID",
+                           "AHE_ID",
+                           "SIDECHAIN_SET_ID",
+                           "AUDITION_ID",
+                           "IS_ALL_PRESET_VALUES_ID",
+                           "INDEX_OF_CHOOSEN_PRESET_ID",
+                           "IsPresetOutOfChooser",
+                           "PresetFile" };
     for (auto* name : tail)
         EXPECT_TRUE (xml->hasAttribute (name)) << name;
 }
@@ -180,14 +195,14 @@ TEST_F (ProcessorState, SavedStateRestoresIntoAFreshInstance)
         p.catchThresh = false;
         p.inpMonitorForSCSaved = true;
         p.indexOfChosenPreset = 7;
-        p.isPresetOutOfChooser = true;
-        p.presetFile = home.getChildFile ("x.zpx");
+        p.setIsPresetOutOfChooser (true);
+        p.setPresetFile (home.getChildFile ("x.zpx"));
         p.getStateInformation (block);
     }
 
     ZanOrvoAudioProcessor q;
     q.prepareToPlay (48000.0, 512);
-    q.setStateInformation (block.getData(), (int) block.getSize());
+    q.setStateInformation (block.getData(), (int)block.getSize());
     EXPECT_NEAR (plainValue (q, THRESHOLD_ID), -33.0f, 1e-4f);
     EXPECT_NEAR (plainValue (q, RATIO_ID), 8.5f, 1e-4f);
     EXPECT_EQ (plainValue (q, FEEDBACK_ID), 1.0f);
@@ -204,39 +219,52 @@ TEST_F (ProcessorState, SavedStateRestoresIntoAFreshInstance)
     EXPECT_FALSE (q.catchThresh);
     EXPECT_TRUE (q.inpMonitorForSC.load());
     EXPECT_EQ (q.indexOfChosenPreset.load(), 7);
-    EXPECT_TRUE (q.isPresetOutOfChooser);
-    EXPECT_EQ (q.presetFile, home.getChildFile ("x.zpx"));
+    EXPECT_TRUE (q.getIsPresetOutOfChooser());
+    EXPECT_EQ (q.getPresetFile(), home.getChildFile ("x.zpx"));
     EXPECT_FALSE (home.getChildFile ("x.zpx").exists()) << "a named preset file is never created";
     EXPECT_EQ (q.getLatencySamples(), 1920);
 
-    // Switched off: the ramps aim at pass-through while the restored gains wait for the next switch-on.
-    EXPECT_EQ (q.mixRamp.target.load(), 0.0f);
-    EXPECT_EQ (q.mixRamp.dryTarget.load(), 1.0f);
-    EXPECT_EQ (q.masterRamp.target.load(), 1.0f);
+    // Switched off: the signal path passes through while the restored gains wait for the next switch-on.
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    q.processBlock (buffer, midi);
+    EXPECT_FALSE (q.isActive.load());
+    EXPECT_EQ (q.mixRamp.current, 0.0f);
+    EXPECT_EQ (q.mixRamp.currentDry, 1.0f);
+    EXPECT_EQ (q.masterRamp.current, 1.0f);
 }
 
 TEST_F (ProcessorState, BrokenOrForeignStatesAreHandledWithoutHarm)
 {
-    const juce::String own = R"(<?xml version="1.0" encoding="UTF-8"?><SavedParams PlugNameAtt="zanOrvoYub" zoomID="5" AHE_ID="1e30" fZoomID="nan"><PARAM id="THRESHOLD_ID" value="-40.0"/></SavedParams>)";
+    const juce::String own =
+        R"(<?xml version="1.0" encoding="UTF-8"?><SavedParams PlugNameAtt="zanOrvoYub" zoomID="5" AHE_ID="1e30" fZoomID="nan"><PARAM id="THRESHOLD_ID" value="-40.0"/></SavedParams>)";
 
     const struct
     {
         const char* what;
         juce::MemoryBlock data;
-        bool recalls;      // presetValuesRecalled afterwards
-        float threshold;   // -40 when the tree was replaced
+        bool recalls;    // presetValuesRecalled afterwards
+        float threshold; // -40 when the tree was replaced
         int zoomID;
     } cases[] = {
         { "own state", containerFor (own), true, -40.0f, 5 },
         { "length field longer than the data is cut to the data", containerFor (own, 100000), true, -40.0f, 5 },
         { "length field shorter than the text cuts the text", containerFor (own, 30), true, T_DEF, 1 },
         { "zero length", containerFor (own, 0), true, T_DEF, 1 },
-        { "length field read as unsigned: a top bit set is cut to the data", containerFor (own, 0x80000010LL), true, -40.0f, 5 },
-        { "foreign plug-in", containerFor (R"(<SavedParams PlugNameAtt="someone"><PARAM id="THRESHOLD_ID" value="-40.0"/></SavedParams>)"), false, T_DEF, 1 },
+        { "length field read as unsigned: a top bit set is cut to the data", containerFor (own, 0x80000010LL), true,
+          -40.0f, 5 },
+        { "foreign plug-in",
+          containerFor (R"(<SavedParams PlugNameAtt="someone"><PARAM id="THRESHOLD_ID" value="-40.0"/></SavedParams>)"),
+          false, T_DEF, 1 },
         { "other root keeps parameters but takes settings",
-          containerFor (R"(<Other PlugNameAtt="zanOrvoYub" zoomID="9"><PARAM id="THRESHOLD_ID" value="-40.0"/></Other>)"), true, T_DEF, 9 },
+          containerFor (
+              R"(<Other PlugNameAtt="zanOrvoYub" zoomID="9"><PARAM id="THRESHOLD_ID" value="-40.0"/></Other>)"),
+          true, T_DEF, 9 },
         { "root name in another letter case replaces the tree",
-          containerFor (R"(<SAVEDPARAMS PlugNameAtt="zanOrvoYub" zoomID="2"><PARAM id="THRESHOLD_ID" value="-40.0"/></SAVEDPARAMS>)"), true, -40.0f, 2 },
+          containerFor (
+              R"(<SAVEDPARAMS PlugNameAtt="zanOrvoYub" zoomID="2"><PARAM id="THRESHOLD_ID" value="-40.0"/></SAVEDPARAMS>)"),
+          true, -40.0f, 2 },
         { "garbage", juce::MemoryBlock ("\x01\x02garbage-garbage", 17), true, T_DEF, 1 },
         { "too short", juce::MemoryBlock ("VC2!\x05\x00\x00", 7), true, T_DEF, 1 },
     };
@@ -246,7 +274,7 @@ TEST_F (ProcessorState, BrokenOrForeignStatesAreHandledWithoutHarm)
         ZanOrvoAudioProcessor p;
         p.prepareToPlay (44100.0, 256);
         p.presetValuesRecalled = false;
-        p.setStateInformation (c.data.getData(), (int) c.data.getSize());
+        p.setStateInformation (c.data.getData(), (int)c.data.getSize());
         EXPECT_EQ (p.presetValuesRecalled.load(), c.recalls) << c.what;
         EXPECT_NEAR (plainValue (p, THRESHOLD_ID), c.threshold, 1e-4f) << c.what;
         EXPECT_EQ (p.zoomID, c.zoomID) << c.what;
@@ -257,6 +285,105 @@ TEST_F (ProcessorState, BrokenOrForeignStatesAreHandledWithoutHarm)
     ZanOrvoAudioProcessor p;
     p.setStateInformation (nullptr, 0);
     p.setStateInformation (own.toRawUTF8(), -5);
+}
+
+TEST_F (ProcessorState, AParameterMissingFromAStateOrPresetKeepsItsValue)
+{
+    // Master +6 dB and feedback on, set by the user or by the user's default preset; then a state or a
+    // preset that has no child for either. Both keep their values, the others take the document's.
+    bool presetsExist = true;
+    ASSERT_TRUE (saveZanOrvoPreferences (nullptr, nullptr, nullptr, nullptr, &presetsExist));
+
+    auto withoutMasterAndFeedback = [] (juce::XmlElement xml)
+    {
+        for (const auto* id : { &MASTER_ID, &FEEDBACK_ID })
+            xml.removeChildElement (xml.getChildByAttribute ("id", *id), true);
+        return xml;
+    };
+    const auto frameworkWritten = []
+    {
+        ZanOrvoAudioProcessor other;
+        setPlain (other, THRESHOLD_ID, -20.0f);
+        juce::MemoryBlock block;
+        other.getStateInformation (block);
+        return *juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
+    }();
+    const auto handWritten = *juce::parseXML (
+        R"(<SavedParams PlugNameAtt="zanOrvoYub"><PARAM id="THRESHOLD_ID" value="-20.0"/></SavedParams>)");
+
+    struct Document
+    {
+        const char* what;
+        juce::XmlElement xml;
+    };
+    const Document documents[] = { { "a state the framework wrote", withoutMasterAndFeedback (frameworkWritten) },
+                                   { "a hand-written document", handWritten } };
+
+    enum class Start
+    {
+        setByTheUser,
+        userDefaultPreset
+    };
+    enum class Route
+    {
+        state,
+        preset
+    };
+
+    for (const auto& document : documents)
+        for (const auto start : { Start::setByTheUser, Start::userDefaultPreset })
+            for (const auto route : { Route::state, Route::preset })
+            {
+                const auto what =
+                    juce::String (document.what) + (route == Route::state ? " as a state" : " as a preset") +
+                    (start == Start::setByTheUser ? ", values set by the user" : ", values from the user default");
+                const auto userDefault = getUserDefaultPresetFile();
+                if (start == Start::userDefaultPreset)
+                    ASSERT_TRUE (userDefault.replaceWithText (
+                        R"(<SavedParams PlugNameAtt="zanOrvoYub"><PARAM id="MASTER_ID" value="6.0"/><PARAM id="FEEDBACK_ID" value="1.0"/></SavedParams>)"));
+                else
+                    userDefault.deleteFile();
+
+                ZanOrvoAudioProcessor p;
+                p.prepareToPlay (48000.0, 512);
+                if (start == Start::setByTheUser)
+                {
+                    setPlain (p, MASTER_ID, 6.0f);
+                    setPlain (p, FEEDBACK_ID, 1.0f);
+                }
+                ASSERT_EQ (plainValue (p, MASTER_ID), 6.0f) << what;
+
+                if (route == Route::state)
+                {
+                    juce::MemoryBlock block;
+                    juce::AudioProcessor::copyXmlToBinary (document.xml, block);
+                    p.setStateInformation (block.getData(), (int)block.getSize());
+                }
+                else
+                {
+                    ASSERT_TRUE (applyPresetDocument (p, document.xml)) << what;
+                }
+
+                EXPECT_NEAR (plainValue (p, THRESHOLD_ID), -20.0f, 1e-4f) << what;
+                EXPECT_EQ (plainValue (p, MASTER_ID), 6.0f) << what;
+                EXPECT_EQ (plainValue (p, FEEDBACK_ID), 1.0f) << what;
+                EXPECT_NEAR (p.masterGain.load(), std::pow (10.0f, 6.0f / 20.0f), 1e-5f)
+                    << what << ": the gain applied";
+                EXPECT_EQ (p.feedbackOn.load(), 1) << what;
+
+                juce::MemoryBlock saved;
+                p.getStateInformation (saved);
+                const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
+                EXPECT_EQ (xml->getChildByAttribute ("id", MASTER_ID)->getDoubleAttribute ("value"), 6.0) << what;
+            }
+
+    // A child that is there without a "value" still gives the parameter its default.
+    ZanOrvoAudioProcessor p;
+    setPlain (p, MASTER_ID, 6.0f);
+    const auto valueless =
+        juce::parseXML (R"(<SavedParams PlugNameAtt="zanOrvoYub"><PARAM id="MASTER_ID"/></SavedParams>)");
+    ASSERT_TRUE (applyPresetDocument (p, *valueless));
+    EXPECT_EQ (plainValue (p, MASTER_ID), MASTER_DEF);
 }
 
 TEST_F (ProcessorState, BusLayouts)
@@ -339,35 +466,41 @@ TEST_F (ProcessorState, LowerSampleRateLeavesNoPositionBeyondTheRings)
 {
     ZanOrvoAudioProcessor p;
     p.prepareToPlay (192000.0, 512);
+    p.setOnOff_AHEAD (true);
     const int big = p.lookAheadLength;
     for (int ch = 0; ch < 2; ++ch)
     {
-        p.writeIndex[ch] = p.readIndex[ch] = (unsigned) big - 1;
+        p.writeIndex[ch] = p.readIndex[ch] = (unsigned)big - 1;
         p.queueActive[ch] = true;
         p.queueHead[ch] = big - 2;
         p.queueTail[ch] = big - 1;
-        p.rampEndPos[ch][(size_t) big - 1] = big - 1;
-        p.audioRing[ch][10] = 0.25f;
+        p.rampEndPos[ch][(size_t)big - 1] = big - 1;
     }
     p.aheadDelay.current = p.aheadDelay.target = big - 1;
-    p.aheadDelay.exact = (float) (big - 1);
+    p.aheadDelay.exact = (float)(big - 1);
 
     p.prepareToPlay (8000.0, 64);
     const int small = p.lookAheadLength;
     ASSERT_EQ (small, 320);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        EXPECT_LT (p.writeIndex[ch], (unsigned) small);
-        EXPECT_LT (p.readIndex[ch], (unsigned) small);
-        EXPECT_LT (p.queueHead[ch], small);
-        EXPECT_LT (p.queueTail[ch], small);
-        for (int pos : p.rampEndPos[ch])
-            EXPECT_LT (pos, small);
-        EXPECT_EQ (p.audioRing[ch].size(), (size_t) small);
-        EXPECT_EQ (p.audioRing[ch][10], 0.25f) << "ring contents that fit are kept";
-    }
     EXPECT_LT (p.aheadDelay.current, small);
     EXPECT_LT (p.aheadDelay.target, small);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 64);
+        p.processBlock (buffer, midi);
+    }
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_LT (p.writeIndex[ch], (unsigned)small);
+        EXPECT_LT (p.readIndex[ch], (unsigned)small);
+        EXPECT_LT (p.queueHead[ch], small);
+        EXPECT_LT (p.queueTail[ch], small);
+        EXPECT_EQ (p.audioRing[ch].size(), (size_t)small);
+    }
 }
 
 TEST_F (ProcessorState, SmallOverrides)

@@ -3,6 +3,7 @@
 
 #include "support/FreshHome.h"
 #include "support/MessageLoop.h"
+#include "support/ParameterNames.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -331,24 +332,10 @@ TEST_F (HostedPlugin, DescribesItselfAsAnyHostSeesIt)
     EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
     EXPECT_TRUE (plugin->hasEditor());
 
-    const char* names[] = { "01. Input",
-                            "02. Output",
-                            "03. Threshold",
-                            "04. Ratio",
-                            "05. Knee",
-                            "06. Attack",
-                            "07. Release",
-                            "08. Lock time",
-                            "09. Diode",
-                            "10. SC filter freq.",
-                            "11. Feedback compression",
-                            "12. Dry/Wet",
-                            "13. Master",
-                            "14. On/Off" };
     const auto& parameters = plugin->getParameters();
     ASSERT_GE (parameters.size(), 14);
     for (int i = 0; i < 14; ++i)
-        EXPECT_EQ (parameters[i]->getName (64), juce::String (names[i])) << "parameter " << i;
+        EXPECT_EQ (parameters[i]->getName (64), juce::String (hostParameterNames[i])) << "parameter " << i;
 
     // Only the wrapper's host bypass may follow the fourteen.
     ASSERT_LE (parameters.size(), 15);

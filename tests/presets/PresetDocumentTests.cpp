@@ -39,10 +39,7 @@ protected:
 
     float plain (const juce::String& id) const { return processor->valueTreeState.getRawParameterValue (id)->load(); }
 
-    void setPlain (const juce::String& id, float v)
-    {
-        ::setPlain (*processor, id, v);
-    }
+    void setPlain (const juce::String& id, float v) { ::setPlain (*processor, id, v); }
 
     LinkedSnapshot linked() const
     {
@@ -248,7 +245,7 @@ TEST_F (PresetDocument, FilesNamedByTheDocumentAreNeverTouched)
     const auto absent = home.getChildFile ("Music/never created.zpx");
     const auto folder = home.getChildFile ("Music/folder");
     ASSERT_TRUE (folder.getChildFile ("inside.txt").create());
-    const auto presetFileBefore = processor->presetFile;
+    const auto presetFileBefore = processor->getPresetFile();
     const auto indexBefore = processor->indexOfChosenPreset.load();
 
     for (const auto& named : { existing, absent, folder })
@@ -266,6 +263,6 @@ TEST_F (PresetDocument, FilesNamedByTheDocumentAreNeverTouched)
     EXPECT_EQ (existing.loadFileAsString(), "precious");
     EXPECT_FALSE (absent.exists());
     EXPECT_TRUE (folder.getChildFile ("inside.txt").existsAsFile());
-    EXPECT_EQ (processor->presetFile, presetFileBefore);
+    EXPECT_EQ (processor->getPresetFile(), presetFileBefore);
     EXPECT_EQ (processor->indexOfChosenPreset.load(), indexBefore) << "bookkeeping is not read from a preset";
 }

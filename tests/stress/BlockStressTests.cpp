@@ -1,8 +1,8 @@
 #include "StressRig.h"
 #include "support/FreshHome.h"
 
+#include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <limits>
 
 using namespace stress;
@@ -171,7 +171,8 @@ TEST_F (BlockStress, DecayingTailsProduceNoDenormals)
 {
     // A tail decaying from full scale through the denormal range and on to zero, in every mode, with
     // half the dry signal mixed in: processing with flush-to-zero leaves no denormal sample behind,
-    // whatever the processor does to its input.
+    // whatever the processor does to its input, and no denormal in any state that carries over to the
+    // next block (which would slow every block after it; the benchmark's tail cases time that).
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
     constexpr double decayPerSample = 0.9995; // from 0.5 to below the smallest float in about four seconds
@@ -206,70 +207,17 @@ TEST_F (BlockStress, DecayingTailsProduceNoDenormals)
         }
 
         EXPECT_EQ (denormals, 0) << "mode " << mode.index;
-    }
-}
 
-TEST_F (BlockStress, DecayingTailsCostNoMoreThanSignal)
-{
-    // Long release and an engaged side-chain filter: slow exponential decays, the denormal hazard.
-    // The test thread leaves flush-to-zero off, as a host may. Two instances take turns block by block,
-    // one fed with signal and one with the silence after it, each block timed in this thread's CPU
-    // time, so that a busy machine weighs on both alike.
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 256;
-    constexpr int timedBlocks = 1500; // eight seconds
-
-    auto threadSeconds = []
-    {
-        timespec now{};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-        return (double)now.tv_sec + (double)now.tv_nsec * 1.0e-9;
-    };
-
-    for (const auto& mode : allModes())
-    {
-        ZanOrvoAudioProcessor signal, tail;
-        for (auto* processor : { &signal, &tail })
+        auto subnormal = [] (float x) { return std::fpclassify (x) == FP_SUBNORMAL; };
+        for (int ch = 0; ch < 2; ++ch)
         {
-            processor->prepareToPlay (sampleRate, blockSize);
-            setPlain (*processor, RELEASE_ID, 2500.0f);
-            setPlain (*processor, HOLD_ID, 50.0f);
-            setPlain (*processor, FILTER_FREQ_ID, 1000.0f);
-            setPlain (*processor, THRESHOLD_ID, -40.0f);
-            setPlain (*processor, DRYWET_ID, 50.0f);
-            applyMode (*processor, mode);
+            const auto filter = processor.scFilter[ch].load();
+            EXPECT_FALSE (subnormal (filter.s1) || subnormal (filter.s2)) << "mode " << mode.index;
+            EXPECT_FALSE (subnormal (processor.compressor.follower.gainState[ch]) ||
+                          subnormal (processor.channelGain[ch]) || subnormal (processor.nextChannelGain[ch]))
+                << "mode " << mode.index;
+            for (const auto* ring : { &processor.audioRing[ch], &processor.detectorRing[ch] })
+                EXPECT_TRUE (std::none_of (ring->begin(), ring->end(), subnormal)) << "mode " << mode.index;
         }
-
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        juce::Random random (5);
-
-        auto process = [&] (ZanOrvoAudioProcessor& processor, float level)
-        {
-            fillNoise (buffer, random, level);
-            const double start = threadSeconds();
-            processor.processBlock (buffer, midi);
-            return threadSeconds() - start;
-        };
-
-        // Both hear signal, then the tail instance spends a second in silence, still in normal range.
-        for (int b = 0; b < 100; ++b)
-        {
-            process (signal, 0.8f);
-            process (tail, 0.8f);
-        }
-        for (int b = 0; b < 200; ++b)
-            process (tail, 0.0f);
-
-        double signalSeconds = 0.0, tailSeconds = 0.0;
-        for (int b = 0; b < timedBlocks; ++b)
-        {
-            signalSeconds += process (signal, 0.8f);
-            tailSeconds += process (tail, 0.0f);
-        }
-
-        EXPECT_LT (tailSeconds, signalSeconds * 3.0 + 0.005)
-            << "mode " << mode.index << ": tail " << tailSeconds << " s against " << signalSeconds << " s of signal";
-        EXPECT_LT (buffer.getMagnitude (0, blockSize), 1.0e-3f) << "mode " << mode.index << ": silence in, silence out";
     }
 }
