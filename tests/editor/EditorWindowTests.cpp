@@ -19,23 +19,8 @@ protected:
     /** A press, or a drag by `distance` from a press, on the corner. */
     static juce::MouseEvent cornerEvent (ZanCorner& corner, juce::Point<float> distance, juce::ModifierKeys mods)
     {
-        const auto now = juce::Time::getCurrentTime();
         const juce::Point<float> down{ 5.0f, 5.0f };
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 down + distance,
-                 mods,
-                 juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY,
-                 &corner,
-                 &corner,
-                 now,
-                 down,
-                 now,
-                 1,
-                 distance != juce::Point<float>() };
+        return mouseEventFrom (corner, down, down + distance, mods, 1, distance != juce::Point<float>());
     }
 };
 
