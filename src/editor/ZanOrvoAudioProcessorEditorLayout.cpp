@@ -232,6 +232,10 @@ void ZanOrvoAudioProcessorEditor::setAllBounds (float const& width, float const&
     place (g.masterSlider.valueEditLabel, masterLabelX, masterLabelTop * s, valueLabelWidth * s, valueLabelHeight * s);
 
     const auto stripY = stripBase * s - stripRaise * s;
+    // The name's box reaches under the edition logo: its text stops where the logo begins.
+    auto nameBorder = nameLabel.getBorderSize();
+    nameBorder.setRight ((int)std::ceil ((nameOffset + nameWidth - editionOffset) * s));
+    nameLabel.setBorderSize (nameBorder);
     nameLabel.setFont (designFont (nameFontSize * s).withExtraKerningFactor (nameKerning));
     place (nameLabel, nameOffset * s + stripLeft * s, stripY, nameWidth * s, nameHeight * s);
     editionLogo.setLogoBounds (editionOffset * s + stripLeft * s, editionTop * s, editionWidth * s, editionHeight * s,
