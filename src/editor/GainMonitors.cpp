@@ -176,6 +176,10 @@ void GainMonitors::rebuildGradient()
     barGradient = juce::ColourGradient (ZAN_RED, 0.0f, gradientAnchor + shift, ZAN_GREEN, 0.0f,
                                         gradientAnchor * greenEndFactor / z + shift, false);
     barGradient.addColour (yellowPosition, ZAN_YELLOW);
+
+    // Filling a gradient costs several times more than copying pixels: the level bars are drawn once at full
+    // length here, and painting copies the part each bar shows.
+    prepareLevelBarsPicture();
 }
 
 void GainMonitors::updateGainLabel (LevelLabel& label)
@@ -189,31 +193,73 @@ void GainMonitors::updateGainLabel (LevelLabel& label)
     }
 }
 
+juce::Rectangle<float> GainMonitors::barColumn (const GR_MonitorGraph& bar, float y0, float y1) const
+{
+    const float half = barThickness / 2.0f;
+    return juce::Rectangle<float>::leftTopRightBottom (bar.barX - half, std::min (y0, y1), bar.barX + half,
+                                                       std::max (y0, y1));
+}
+
+void GainMonitors::prepareLevelBarsPicture()
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+    {
+        levelBarsPicture = {};
+        return;
+    }
+
+    levelBarsPicture = juce::Image (juce::Image::RGB, getWidth(), getHeight(), false, juce::SoftwareImageType());
+    juce::Graphics g (levelBarsPicture);
+    g.fillAll (_ZAN_BACKGROUND);
+    g.setGradientFill (barGradient);
+    for (auto* meters : { &inputMeters, &outputMeters })
+        for (size_t ch = 0; ch < static_cast<size_t> (laidOutChannels); ++ch)
+        {
+            // As high as a bar's end can be rounded, which may lie above its track.
+            const auto& bar = (*meters)[ch];
+            const auto top = std::min (bar.trackEnd.y, static_cast<float> (bar.snappedY (bar.trackEnd.y)));
+            g.fillRect (barColumn (bar, bar.getStartY(), top));
+        }
+}
+
 void GainMonitors::paint (juce::Graphics& g)
 {
-    g.fillAll (_ZAN_BACKGROUND);
-
+    // Each bar covers part of its track: the track is filled only where the bar leaves it, in its colour over
+    // the background, so that no pixel is filled twice or blended.
+    static const auto levelTrack = _ZAN_BACKGROUND.overlaidWith (ZAN_GREEN.withAlpha (trackAlpha));
+    static const auto gainTrack = _ZAN_BACKGROUND.overlaidWith (ZAN_RED.withAlpha (trackAlpha));
     const auto n = static_cast<size_t> (channelsShown());
-    const auto drawTracks = [&] (const auto& meters)
-    {
-        for (size_t ch = 0; ch < n; ++ch)
-            g.drawLine ({ meters[ch].trackStart, meters[ch].trackEnd }, barThickness);
-    };
-    const auto drawBars = [&] (const auto& meters)
-    {
-        for (size_t ch = 0; ch < n; ++ch)
-            g.drawLine (meters[ch], barThickness);
-    };
+    const bool pictureFits = levelBarsPicture.getBounds() == getLocalBounds();
 
-    g.setColour (ZAN_GREEN.withAlpha (trackAlpha));
-    drawTracks (inputMeters);
-    drawTracks (outputMeters);
-    g.setColour (ZAN_RED.withAlpha (trackAlpha));
-    drawTracks (grMeters);
+    g.fillAll (_ZAN_BACKGROUND);
+    for (auto* meters : { &inputMeters, &outputMeters })
+        for (size_t ch = 0; ch < n; ++ch)
+        {
+            const auto& bar = (*meters)[ch];
+            g.setColour (levelTrack);
+            g.fillRect (barColumn (bar, bar.trackEnd.y, std::max (bar.trackEnd.y, bar.getEndY())));
 
-    g.setGradientFill (barGradient);
-    drawBars (inputMeters);
-    drawBars (outputMeters);
-    g.setColour (ZAN_RED);
-    drawBars (grMeters);
+            const auto area = barColumn (bar, bar.getStartY(), bar.getEndY());
+            if (pictureFits)
+            {
+                // The bar at full length, cut at its end: whole pixels, edges included.
+                const auto pixels = area.getSmallestIntegerContainer();
+                g.drawImage (levelBarsPicture, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
+                             pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight());
+            }
+            else
+            {
+                g.setGradientFill (barGradient);
+                g.fillRect (area);
+            }
+        }
+
+    for (size_t ch = 0; ch < n; ++ch)
+    {
+        const auto& bar = grMeters[ch];
+        g.setColour (gainTrack);
+        g.fillRect (barColumn (bar, bar.getEndY(), bar.trackEnd.y));
+        g.setColour (ZAN_RED);
+        g.fillRect (barColumn (bar, bar.getStartY(), bar.getEndY()));
+    }
 }

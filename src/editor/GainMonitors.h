@@ -65,7 +65,8 @@ public:
     float meterLength = 0.0f;
     /** The level bars' end at rest, in the bars' whole pixels; the timer stops on it while idle. */
     float restY = 0.0f;
-    /** Fill of the level bars: red at 0 dB through yellow to green. */
+    /** Fill of the level bars: red at 0 dB through yellow to green. Built with the meters and rebuilt by each
+        layout and by `updateZoom`, which also prepare the picture of the bars that painting copies from. */
     juce::ColourGradient barGradient;
     std::atomic<int>* meterChannelsPtr;
     /** The editor scale; also the margin of every bar. */
@@ -75,7 +76,11 @@ public:
 
 private:
     void rebuildGradient();
+    juce::Rectangle<float> barColumn (const GR_MonitorGraph& bar, float y0, float y1) const;
+    void prepareLevelBarsPicture();
 
+    /** Background and the level bars of every laid-out channel at full length, from which painting copies. */
+    juce::Image levelBarsPicture;
     std::atomic<float>* graphZoom;
     std::atomic<float>* zoomOffset;
     float layoutLeft = 0.0f;
