@@ -42,8 +42,9 @@ constexpr float designGainReadoutX = 118.0f;
 } // namespace
 
 GainMonitors::GainMonitors (ZanOrvoAudioProcessor& p)
-    : inputMeters{ { { p.inputPeak[0], p.graphZoom, p.zoomOffset, inputPeakLabel.value },
-                     { p.inputPeak[1], p.graphZoom, p.zoomOffset, inputPeakLabel.value } } },
+    : inputPeakLabel (levelResetDb), outputPeakLabel (levelResetDb),
+      grPeakLabel (gainResetDb), inputMeters{ { { p.inputPeak[0], p.graphZoom, p.zoomOffset, inputPeakLabel.value },
+                                                { p.inputPeak[1], p.graphZoom, p.zoomOffset, inputPeakLabel.value } } },
       outputMeters{ { { p.outputPeak[0], p.graphZoom, p.zoomOffset, outputPeakLabel.value },
                       { p.outputPeak[1], p.graphZoom, p.zoomOffset, outputPeakLabel.value } } },
       grMeters{ { { p.gainReduction[0], p.graphZoom, p.zoomOffset, grPeakLabel.value },
@@ -51,7 +52,6 @@ GainMonitors::GainMonitors (ZanOrvoAudioProcessor& p)
       scMonitorButton (std::make_unique<SideChainButton_LAF>()),
       gainMonitorRuler (p.graphZoom, p.zoomOffset, p.graphLabelStep),
       grMonitorRuler (p.graphZoom, p.zoomOffset, p.graphLabelStep), captionColour (ZAN_BEIGE),
-      inputPeakLabel (levelResetDb), outputPeakLabel (levelResetDb), grPeakLabel (gainResetDb),
       meterChannelsPtr (&p.meterChannels), graphZoom (&p.graphZoom), zoomOffset (&p.zoomOffset)
 {
     for (auto* meters : { &inputMeters, &outputMeters })

@@ -47,6 +47,10 @@ public:
     /** The channels shown: the processor's `meterChannels`, limited to 0 to 2 and to the channels laid out. */
     int channelsShown() const;
 
+    // The readouts come first: the meters are built pointing at their values.
+    LevelLabel inputPeakLabel;
+    LevelLabel outputPeakLabel;
+    LevelLabel grPeakLabel;
     std::array<MonitorGraph, 2> inputMeters;
     std::array<MonitorGraph, 2> outputMeters;
     std::array<GR_MonitorGraph, 2> grMeters;
@@ -56,9 +60,6 @@ public:
     /** Text colour the editor gives the captions. */
     juce::Colour captionColour;
     juce::Label inCaption, outCaption, grCaption;
-    LevelLabel inputPeakLabel;
-    LevelLabel outputPeakLabel;
-    LevelLabel grPeakLabel;
     /** Stroke thickness of tracks and bars. */
     float barThickness = 0.0f;
     /** Pixel length of the decibel range of a bar. */

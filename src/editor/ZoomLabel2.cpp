@@ -24,6 +24,7 @@ double limitedZoom (double v)
 ZoomLabel2::ZoomLabel2 (juce::Slider& zoom) : zoom2Look (std::make_unique<Zoom2Label_LAF>()), zoomSwitch (&zoom)
 {
     setComponentID ("zoomLabel2");
+    setWantsKeyboardFocus (false); // a click must not take the keyboard from the host
     setLookAndFeel (zoom2Look.get());
 }
 
