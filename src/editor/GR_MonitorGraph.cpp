@@ -10,6 +10,7 @@ namespace
 /** What the tick leaves in the source: above any gain the audio thread stores, so its next value wins. */
 constexpr float gainReset = 1.001f;
 constexpr float unityGain = 1.0f;
+constexpr float tenthsPerDb = 10.0f; // readings are rounded to 0.1 dB
 } // namespace
 
 GR_MonitorGraph::GR_MonitorGraph (std::atomic<float>& sourceValue, std::atomic<float>& zoom, std::atomic<float>& offset,
@@ -22,14 +23,14 @@ float GR_MonitorGraph::roundedDb (float x)
 {
     const float floored = x < _BIT_DEPTH ? _BIT_DEPTH : x;
     // Adding 0 turns a rounded -0 into 0, which reads "0.0" rather than "-0.0".
-    return std::round (20.0f * std::log10 (floored) * 10.0f) / 10.0f + 0.0f;
+    return std::round (decibelsPerDecade * std::log10 (floored) * tenthsPerDb) / tenthsPerDb + 0.0f;
 }
 
 float GR_MonitorGraph::position (float x) const
 {
     const float z = graphZoom->load();
     const float offsetShare = zoomOffset->load() / z;
-    const float p = x > 0.0f ? (z - 20.0f * std::log10 (x)) / z + offsetShare : offsetShare;
+    const float p = x > 0.0f ? (z - decibelsPerDecade * std::log10 (x)) / z + offsetShare : offsetShare;
     return juce::jlimit (0.0f, 1.0f, p);
 }
 
@@ -61,16 +62,20 @@ void GR_MonitorGraph::updateMonitor()
         peakChanged = true;
     }
 
-    shownValue = held;
-    endY = endFor (held);
-    setEnd (barX, static_cast<float> (endY));
+    show (held);
     held = gainReset;
+}
+
+void GR_MonitorGraph::show (float value)
+{
+    shownValue = value;
+    endY = endFor (value);
+    setEnd (barX, static_cast<float> (endY));
 }
 
 void GR_MonitorGraph::replot()
 {
-    endY = endFor (shownValue);
-    setEnd (barX, static_cast<float> (endY));
+    show (shownValue);
 }
 
 void GR_MonitorGraph::setMonitorBounds (float const& x, float const&, float const& width, float const& height,

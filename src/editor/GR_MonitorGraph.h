@@ -27,7 +27,7 @@ public:
                                    float const& margin);
 
     /** Moves the bar's end for the current zoom, showing the value it showed before. */
-    virtual void replot();
+    void replot();
 
     /** The bar end's y for a y on the bar: rounded to the `pixelStep` grid, in whole pixels. */
     int snappedY (float y) const;
@@ -59,8 +59,17 @@ public:
     bool peakChanged = false;
 
 protected:
+    /** Decibels of an amplitude ratio of ten. */
+    static constexpr float decibelsPerDecade = 20.0f;
+
     /** Where a value lies on the bar for the current zoom: 0 at the zoom value's end, 1 at 0 dB. */
     float position (float x) const;
+
+    /** The bar end's y that shows a linear value. */
+    virtual int endFor (float value) const;
+
+    /** Moves the bar's end to show a linear value. */
+    void show (float value);
 
     /** Lays the bar out in its column and puts it at rest: a bar of no length at the top, or at the bottom
         when `fromBottom`, with its track running to the other end. `restValue` becomes the held and shown
@@ -69,7 +78,4 @@ protected:
 
     /** The linear value the bar's end shows. */
     float shownValue = 1.0f;
-
-private:
-    int endFor (float value) const;
 };

@@ -8,7 +8,8 @@ namespace
 {
 /** What the tick leaves in the source: below any level the audio thread stores, so its next value wins. */
 constexpr float levelReset = -0.001f;
-constexpr float dbToExponent = 0.05f; // 1/20: decibels to powers of ten of an amplitude
+constexpr float dbToExponent = 0.05f; // decibels to powers of ten of an amplitude
+constexpr float decimalBase = 10.0f;
 } // namespace
 
 int MonitorGraph::endFor (float value) const
@@ -37,9 +38,7 @@ void MonitorGraph::updateMonitor()
         peakChanged = true;
     }
 
-    shownValue = held;
-    endY = endFor (held);
-    setEnd (barX, static_cast<float> (endY));
+    show (held);
 
     if (std::isinf (held))
         held = 1.0f;
@@ -47,14 +46,8 @@ void MonitorGraph::updateMonitor()
     // Fall back by fallBack times the decibel range: u is the held level's distance below 0 dB as a share of
     // the range.
     const float z = graphZoom->load();
-    const float u = (z - 20.0f * std::log10 (held)) / z;
-    held = std::pow (10.0f, (1.0f - u + fallBack.load()) * dbToExponent * z);
-}
-
-void MonitorGraph::replot()
-{
-    endY = endFor (shownValue);
-    setEnd (barX, static_cast<float> (endY));
+    const float u = (z - decibelsPerDecade * std::log10 (held)) / z;
+    held = std::pow (decimalBase, (1.0f - u + fallBack.load()) * dbToExponent * z);
 }
 
 void MonitorGraph::setMonitorBounds (float const& x, float const&, float const& width, float const& height,

@@ -12,11 +12,10 @@ public:
     void updateMonitor() override;
     void setMonitorBounds (float const& x, float const& y, float const& width, float const& height,
                            float const& margin) override;
-    void replot() override;
 
     /** Share of the display's decibel range by which a held level falls per tick. */
     std::atomic<float> fallBack{ 0.025f };
 
-private:
-    int endFor (float value) const;
+protected:
+    int endFor (float value) const override;
 };
