@@ -8,11 +8,11 @@
 // Helpers for driving and looking at components without a window: synthesised mouse events and painting
 // into images.
 
-/** A mouse event at `position`, in `component`'s coordinates, from the main mouse source. */
+/** A mouse event at `position`, in `component`'s coordinates, from the main mouse source, at `now`. */
 inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
-                                      juce::ModifierKeys modifiers = {}, int clicks = 1, bool dragged = false)
+                                      juce::ModifierKeys modifiers = {}, int clicks = 1, bool dragged = false,
+                                      juce::Time now = juce::Time::getCurrentTime())
 {
-    const auto now = juce::Time::getCurrentTime();
     return { juce::Desktop::getInstance().getMainMouseSource(),
              position,
              modifiers,
