@@ -9,12 +9,11 @@
 // into images.
 
 /** A mouse event at `position` of a press that went down at `downPosition`, both in `component`'s
-    coordinates, from the main mouse source. */
+    coordinates, from the main mouse source, at `now`. */
 inline juce::MouseEvent mouseEventFrom (juce::Component& component, juce::Point<float> downPosition,
                                         juce::Point<float> position, juce::ModifierKeys modifiers = {}, int clicks = 1,
-                                        bool dragged = false)
+                                        bool dragged = false, juce::Time now = juce::Time::getCurrentTime())
 {
-    const auto now = juce::Time::getCurrentTime();
     return { juce::Desktop::getInstance().getMainMouseSource(),
              position,
              modifiers,
@@ -32,11 +31,12 @@ inline juce::MouseEvent mouseEventFrom (juce::Component& component, juce::Point<
              dragged };
 }
 
-/** A mouse event at `position`, in `component`'s coordinates, from the main mouse source. */
+/** A mouse event at `position`, in `component`'s coordinates, from the main mouse source, at `now`. */
 inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
-                                      juce::ModifierKeys modifiers = {}, int clicks = 1, bool dragged = false)
+                                      juce::ModifierKeys modifiers = {}, int clicks = 1, bool dragged = false,
+                                      juce::Time now = juce::Time::getCurrentTime())
 {
-    return mouseEventFrom (component, position, position, modifiers, clicks, dragged);
+    return mouseEventFrom (component, position, position, modifiers, clicks, dragged, now);
 }
 
 /** Presses and releases the mouse at `position` of `parent` on whichever child the framework's hit testing
