@@ -9,6 +9,13 @@
 #include "controls/SwitchHold.h"
 #include "controls/SwitchLookAH.h"
 #include "controls/ZanToggle_Button.h"
+#include "editor/AllMonitors.h"
+#include "editor/GraphHandles.h"
+#include "editor/SideGR_Ruler.h"
+#include "editor/ThresholdMonitorThumb.h"
+#include "editor/Volume_Ruler.h"
+#include "editor/ZoomLabel2.h"
+#include "editor/ZoomSelector.h"
 
 #include <atomic>
 
@@ -26,6 +33,10 @@ public:
     /** The zoom handler; any other slider is ignored. */
     void sliderValueChanged (juce::Slider* s) override;
 
+    /** Brings the display in line with the zoom switch: scales, threshold line, bar colours and speeds, zoom
+        texts. The editor runs it once when it opens, whatever the zoom, and after a recall. */
+    void applyZoom();
+
     /** Recolours the display for processing on (`ZAN_BEIGE`, true) or off (`INACTIVE_BUTTON`, false). */
     void setRulersAndLabelsColour (juce::Colour const& colour, bool const& on);
 
@@ -33,6 +44,12 @@ public:
     std::atomic<float>* graphZoom;
     std::atomic<float>* graphLabelStep;
     std::atomic<float>* zoomOffset;
+    ZoomSelector zoomSelector;
+    ZoomLabel2 zoomLabel2;
+    GraphWindow graphWindow;
+    GraphHandles graphHandles;
+    Volume_Ruler volumeRuler;
+    ThresholdMonitorThumb thresholdThumb;
 
     LinearSlider inputSlider;
     RotarySlider thresholdSlider;
@@ -52,6 +69,8 @@ public:
     ZanToggle_Button feedbackButton;
     BYPASS_Button bypassButton;
     LinearSlider outputSlider;
+    AllMonitors allMonitors;
+    SideGR_Ruler sideGrRuler;
     MasterSlider masterSlider;
 
     /** The label step of the decibel scales for a zoom (dB). */

@@ -63,6 +63,7 @@ ZanOrvoAudioProcessorEditor::ZanOrvoAudioProcessorEditor (ZanOrvoAudioProcessor&
     addAndMakeVisible (editionLogo);
     addSlider (g.inputSlider, false);
     addSlider (g.outputSlider, false);
+    addAndMakeVisible (g.volumeRuler);
     addAndMakeVisible (g.inputToSideChainButton);
     addAndMakeVisible (g.feedbackButton);
     addSlider (g.thresholdSlider, true);
@@ -85,8 +86,16 @@ ZanOrvoAudioProcessorEditor::ZanOrvoAudioProcessorEditor (ZanOrvoAudioProcessor&
     addAndMakeVisible (g.lookAheadSwitch.valueEditLabel);
     addAndMakeVisible (g.lookAheadButton);
     addSlider (g.dryWetSlider, true);
+    auto& meters = g.allMonitors.gainMonitors;
+    for (juce::Component* child : std::initializer_list<juce::Component*>{
+             &g.graphHandles, &g.zoomSelector, &g.sideGrRuler, &meters.gainMonitorRuler, &meters.grMonitorRuler,
+             &meters.inputPeakLabel, &meters.outputPeakLabel, &meters.grPeakLabel, &meters, &meters.scMonitorButton,
+             &meters.inCaption, &meters.outCaption, &meters.grCaption })
+        addAndMakeVisible (child);
+    addChildComponent (g.zoomLabel2);
     addAndMakeVisible (nameLabel);
     addAndMakeVisible (g.bypassButton);
+    addAndMakeVisible (g.thresholdThumb);
     addSlider (g.masterSlider, false);
     addAndMakeVisible (presetComboBox);
 
@@ -116,11 +125,14 @@ ZanOrvoAudioProcessorEditor::ZanOrvoAudioProcessorEditor (ZanOrvoAudioProcessor&
 
     registerLinkedControls (true);
 
+    g.zoomSelector.setAlpha (0.0f);
+    g.zoomSelector.setVisible (false);
     processorRef.zoomOffset.store (0.0f);
 
     scaledMargin.store (baseMargin * editorScale);
     scaledWidth = baseWidth * editorScale;
 
+    g.zoomLabel2.setVisible (true);
     addAndMakeVisible (resizeCorner);
     setResizable (true, false);
     setSize ((int)scaledWidth, (int)(editorScale * ZAN_DESIGN_HEIGHT));
@@ -132,6 +144,11 @@ ZanOrvoAudioProcessorEditor::ZanOrvoAudioProcessorEditor (ZanOrvoAudioProcessor&
     sliderValueChanged (&g.ratioSlider);
     sliderValueChanged (&g.kneeSlider);
 
+    // The zoom switch notifies only when its value changes: a saved zoom of -48 dB (the display's start) or a
+    // limited one would leave the display, the bar colours and the zoom texts unset.
+    g.applyZoom();
+    g.allMonitors.start();
+
     processorRef.editorRefresh = [this] { refreshAfterRecall(); };
     processorRef.editorOpen.store (true);
 }
@@ -139,7 +156,7 @@ ZanOrvoAudioProcessorEditor::ZanOrvoAudioProcessorEditor (ZanOrvoAudioProcessor&
 ZanOrvoAudioProcessorEditor::~ZanOrvoAudioProcessorEditor()
 {
     // A second editor of the same processor may have taken the links over: it alone then undoes them.
-    const bool linkedToThis = processorRef.aheOnOff.control == &compGraph.lookAheadButton;
+    const bool linkedToThis = processorRef.fZoom.control == &compGraph.zoomSelector.zoomSwitch;
     registerLinkedControls (false);
 
     if (linkedToThis)
@@ -148,6 +165,7 @@ ZanOrvoAudioProcessorEditor::~ZanOrvoAudioProcessorEditor()
         processorRef.editorOpen.store (false);
         processorRef.editorIsResizing.store (false);
     }
+    compGraph.allMonitors.stopTimer();
 
     const float closingHeight = openingHeight (*heightRef);
     if (*pluginSizeRef != loadedPluginSize || closingHeight != loadedHeight)
@@ -183,6 +201,7 @@ void ZanOrvoAudioProcessorEditor::registerLinkedControls (bool doRegister)
     link (processorRef.aheTime, &g.lookAheadSwitch);
     link (processorRef.sideChainSet, &g.sideChainExtButton);
     link (processorRef.audition, &g.auditionButton);
+    link (processorRef.fZoom, &g.zoomSelector.zoomSwitch);
 }
 
 void ZanOrvoAudioProcessorEditor::refreshAfterRecall()
@@ -192,8 +211,9 @@ void ZanOrvoAudioProcessorEditor::refreshAfterRecall()
     if (processorRef.meterChannels.load() != channels)
         resized();
 
+    // A recall away from the message thread set the zoom switch without notification.
+    compGraph.applyZoom();
     recolourLookAhead (compGraph.lookAheadButton.getToggleState());
-    placeThresholdLine();
     presetComboBox.showRecalledPreset();
 }
 
@@ -292,6 +312,7 @@ void ZanOrvoAudioProcessorEditor::setAllParamsAndListeners()
         button.setToggleState (state, juce::sendNotificationSync);
     };
 
+    g.inputToSideChainButton.setButtonText ("SC");
     linkButton (g.inputToSideChainButton, p.inpSlider.value);
 
     g.feedbackButton.attachment =
@@ -345,6 +366,44 @@ void ZanOrvoAudioProcessorEditor::setAllParamsAndListeners()
 
     wire (g.dryWetSlider, DRYWET_ID, MIX_DEF, knob, "MIX", "DRY", "WET", false, &rv.dryWet, KNOB_FINE_FACTOR);
 
+    g.zoomSelector.setAlwaysOnTop (true);
+    auto& zoom = g.zoomSelector.zoomSwitch;
+    zoom.setRange ((double)ZOOM_DB_MIN, (double)ZOOM_DB_MAX, SWITCH_STEP);
+    zoom.setParamAttachment (nullptr, {});
+    zoom.addListener (&g);
+    float savedZoom = p.fZoom.value;
+    if (!(savedZoom >= ZOOM_DB_MIN && savedZoom <= ZOOM_DB_MAX))
+    {
+        savedZoom = ZOOM_DB_FALLBACK;
+        p.fZoom.value = savedZoom;
+    }
+    zoom.setValue (savedZoom, juce::sendNotificationSync);
+
+    auto& meters = g.allMonitors.gainMonitors;
+    meters.scMonitorButton.setButtonText ("SC");
+    meters.scMonitorButton.addListener (this);
+    meters.scMonitorButton.setToggleState (p.inpMonitorForSCSaved, juce::sendNotificationSync);
+    for (juce::Component* onTop : std::initializer_list<juce::Component*>{
+             &meters.scMonitorButton, &meters.gainMonitorRuler, &meters.grMonitorRuler, &g.sideGrRuler })
+        onTop->setAlwaysOnTop (true);
+
+    for (auto* readout : { &meters.grPeakLabel, &meters.inputPeakLabel, &meters.outputPeakLabel })
+    {
+        readout->setJustificationType (juce::Justification::centred);
+        readout->setColour (juce::Label::textColourId, ZAN_BEIGE);
+        setText (*readout, readout == &meters.grPeakLabel ? juce::String (0.0, 1) : juce::String ("-INF"));
+    }
+
+    const std::pair<juce::Label*, const char*> captions[] = { { &meters.inCaption, "IN" },
+                                                              { &meters.outCaption, "OUT" },
+                                                              { &meters.grCaption, "GAIN REDUCTION" } };
+    for (const auto& [caption, text] : captions)
+    {
+        setText (*caption, text);
+        caption->setColour (juce::Label::textColourId, meters.captionColour);
+        caption->setJustificationType (juce::Justification::centred);
+    }
+
     wire (g.masterSlider, MASTER_ID, MASTER_DEF, knob, "MASTER", {}, {}, false, &rv.master, KNOB_FINE_FACTOR);
 
     setText (nameLabel, productName);
@@ -354,11 +413,20 @@ void ZanOrvoAudioProcessorEditor::setAllParamsAndListeners()
     g.bypassButton.attachment =
         std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, ON_OFF_ID, g.bypassButton);
     g.bypassButton.addListener (this);
+    g.bypassButton.setButtonText ("BYPASS");
     buttonClicked (&g.bypassButton);
+
+    for (juce::Component* onTop : std::initializer_list<juce::Component*>{
+             &g.thresholdThumb, &meters.inputPeakLabel, &meters.outputPeakLabel, &meters.grPeakLabel, &g.zoomLabel2 })
+        onTop->setAlwaysOnTop (true);
+    g.zoomLabel2.showZoom (zoom.getValue());
 }
 
 //==============================================================================
-void ZanOrvoAudioProcessorEditor::placeThresholdLine() {}
+void ZanOrvoAudioProcessorEditor::placeThresholdLine()
+{
+    compGraph.thresholdThumb.setThreshold ((float)compGraph.thresholdSlider.getValue());
+}
 
 void ZanOrvoAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 {
@@ -413,13 +481,23 @@ void ZanOrvoAudioProcessorEditor::buttonClicked (juce::Button* button)
         p.routeInputGain();
         updateCompoboxWithStar_ButtonClick (*button, rv.inpSlider);
     }
+    else if (button == &g.allMonitors.gainMonitors.scMonitorButton)
+    {
+        // The input meters' view is no preset setting: it never marks a preset as modified.
+        p.inpMonitorForSC.store (state);
+        p.inpMonitorForSCSaved = state;
+    }
     else if (button == &g.sideChainExtButton)
     {
+        auto& view = g.allMonitors.gainMonitors.scMonitorButton;
+        if (!view.getToggleState())
+            view.setToggleState (true, juce::sendNotificationSync);
         p.setSideChain (state);
         updateCompoboxWithStar_ButtonClick (*button, rv.sideChainSet);
     }
     else if (button == &g.bypassButton)
     {
+        g.allMonitors.setProcessingOn (state);
         recolourPanel (state);
         repaint();
         updateCompoboxWithStar_ButtonClick (*button, rv.onOff);
@@ -493,9 +571,14 @@ void ZanOrvoAudioProcessorEditor::recolourPanel (bool on)
     g.ratioSlider.ratioLabel.setColour (juce::Label::textColourId, on ? ZAN_RED : INACTIVE_KNOB);
     setTitle (g.masterSlider.descLabel);
 
-    for (auto* button : { &g.inputToSideChainButton, &g.feedbackButton, &g.sideChainExtButton, &g.auditionButton })
+    for (auto* button : { &g.inputToSideChainButton, &g.feedbackButton, &g.sideChainExtButton, &g.auditionButton,
+                          &g.allMonitors.gainMonitors.scMonitorButton })
         button->buttonLook->onColour = tile;
     g.sideChainExtButton.caption.setColour (juce::Label::textColourId, tile);
+    g.volumeRuler.textColour = tile;
+    g.zoomLabel2.zoom2Look->iconColour = tile;
+    g.zoomSelector.zoomLabel.zoomLook->tabColour = tile;
+    g.thresholdThumb.thumbEnabled = on;
 
     auto& hold = *g.holdSwitch.switchLook;
     hold.thumbColour = tile;

@@ -54,6 +54,19 @@ constexpr float aheadTitleLeft = 380.0f, aheadTitleWidth = 90.0f, aheadTitleDrop
 constexpr float tileLeft = 283.0f, tileTop = 306.0f, tileWidth = 60.0f;
 constexpr float sideChainHeight = 20.0f, auditionHeight = 34.0f;
 
+// The fader scale between the faders.
+constexpr float volumeRulerWidth = 35.0f;
+
+// The level display: the decibel numbers, the threshold line over the input meters, the gain-reduction
+// numbers and the zoom button, the last three from the meter column.
+constexpr float graphLeft = 465.0f, graphTop = 50.0f, graphWidth = 110.0f, graphHeight = 365.0f;
+constexpr float meterTop = 95.0f, meterHeight = 277.0f, thumbWidth = 30.0f;
+constexpr float grNumbersWidth = 28.0f, grNumbersHeight = 295.0f;
+// The gain-reduction numbers start at the display's top margin, a label box and the graph's drop, less half a
+// label box.
+constexpr float displayMargin = 25.0f, labelBox = 20.0f, graphDrop = 50.0f, halfLabelBox = 10.0f;
+constexpr float zoomButtonOffset = 30.0f, zoomButtonTop = 376.0f, zoomButtonWidth = 30.0f, zoomButtonHeight = 24.0f;
+
 // Master knob, from the right edge.
 constexpr float meterColumnFromRight = 188.0f;
 constexpr float grColumnOffset = 118.0f, masterInset = 5.0f, masterTop = 378.0f, masterSize = 20.0f;
@@ -182,6 +195,7 @@ void ZanOrvoAudioProcessorEditor::setAllBounds (float const& width, float const&
     const auto outputX = truncated (outputFaderRight * s - truncated (faderWidth * s));
     buildSlider (g.inputSlider, fader, faderX, faderY, faderW, faderH, "IN", {}, {});
     buildSlider (g.outputSlider, fader, outputX, faderY, faderW, faderH, "OUT", {}, {});
+    g.volumeRuler.setRulerBounds (faderLeft * s + faderW, faderY, volumeRulerWidth * s, faderH, s);
 
     buildToggleButton (g.inputToSideChainButton, faderX, bottomRowTop * s, faderW, bottomRowHeight * s);
     g.inputToSideChainButton.buttonLook->setCornerRadii ({ radius, radius, radius, radius });
@@ -223,7 +237,17 @@ void ZanOrvoAudioProcessorEditor::setAllBounds (float const& width, float const&
 
     buildKnob (g.dryWetSlider, rightColumn, bottomRow, knobW);
 
+    const auto margin = scaledMargin.load();
     const auto meterLeft = W - meterColumnFromRight * s;
+    g.graphHandles.setHandlesBounds (graphLeft * s, graphTop * s, graphWidth * s + margin, graphHeight * s, s, margin);
+    g.zoomSelector.setSelectorBounds (s, lw, *pluginSizeRef);
+    g.allMonitors.gainMonitors.setMonitorLayout (meterLeft, s, processorRef.meterChannels.load());
+    g.sideGrRuler.setRulerBounds (meterLeft + grColumnOffset * s - grNumbersWidth * s,
+                                  displayMargin * s + labelBox * s + graphDrop * s - halfLabelBox * s,
+                                  grNumbersWidth * s, grNumbersHeight * s, s);
+    g.zoomLabel2.setButtonBounds (meterLeft + zoomButtonOffset * s, zoomButtonTop * s, zoomButtonWidth * s,
+                                  zoomButtonHeight * s, s);
+
     g.masterSlider.setSliderBounds (meterLeft + grColumnOffset * s + masterInset * s, masterTop * s, masterSize * s,
                                     masterSize * s, *pluginSizeRef);
     const auto masterLabelX = W - masterLabelFromRight * s - masterLabelInset * s;
@@ -232,15 +256,15 @@ void ZanOrvoAudioProcessorEditor::setAllBounds (float const& width, float const&
     place (g.masterSlider.valueEditLabel, masterLabelX, masterLabelTop * s, valueLabelWidth * s, valueLabelHeight * s);
 
     const auto stripY = stripBase * s - stripRaise * s;
-    // The name's box reaches under the edition logo: its text stops where the logo begins.
-    auto nameBorder = nameLabel.getBorderSize();
-    nameBorder.setRight ((int)std::ceil ((nameOffset + nameWidth - editionOffset) * s));
-    nameLabel.setBorderSize (nameBorder);
+    // The name's box reaches under the edition logo: its text runs from the box's left edge to where the logo
+    // begins, the same share of the design at every size.
+    nameLabel.setBorderSize ({ 1, 0, 1, (int)std::ceil ((nameOffset + nameWidth - editionOffset) * s) });
     nameLabel.setFont (designFont (nameFontSize * s).withExtraKerningFactor (nameKerning));
     place (nameLabel, nameOffset * s + stripLeft * s, stripY, nameWidth * s, nameHeight * s);
     editionLogo.setLogoBounds (editionOffset * s + stripLeft * s, editionTop * s, editionWidth * s, editionHeight * s,
                                s);
     buildToggleButton (g.bypassButton, stripLeft * s, stripY, bypassSize * s, bypassSize * s);
+    g.thresholdThumb.setThumbBounds (meterLeft, meterTop * s, thumbWidth * s, meterHeight * s);
 
     presetComboBox.setBrowserBounds ((W - presetStripWidth * s) / 2.0f, presetStripTop * s, presetStripWidth * s,
                                      presetStripHeight * s, s);
