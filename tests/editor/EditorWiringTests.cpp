@@ -26,6 +26,7 @@ protected:
         other.sideChainSet.value = true;
         other.audition.value = true;
         other.isAllPresetValues.store (false); // saved after an edit: the preset shows its mark
+        other.fZoom.value = -12.0f;
         juce::MemoryBlock state;
         other.getStateInformation (state);
         return state;
@@ -46,6 +47,9 @@ protected:
         EXPECT_TRUE (processor->aheadOn.load());
         EXPECT_TRUE (processor->auditionOn.load());
         EXPECT_TRUE (presetText().startsWith ("*")) << presetText();
+        EXPECT_EQ (processor->graphZoom.load(), -12.0f) << "the display follows the recalled zoom";
+        EXPECT_EQ (processor->graphLabelStep.load(), 2.0f);
+        EXPECT_EQ (g.zoomLabel2.getButtonText(), "12");
     }
 
     juce::String presetText() { return dynamic_cast<juce::ComboBox*> (find ("comboBox"))->getText(); }
