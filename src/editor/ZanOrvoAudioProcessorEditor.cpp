@@ -144,8 +144,8 @@ ZanOrvoAudioProcessorEditor::ZanOrvoAudioProcessorEditor (ZanOrvoAudioProcessor&
     sliderValueChanged (&g.ratioSlider);
     sliderValueChanged (&g.kneeSlider);
 
-    // The zoom switch notifies only when its value changes: a saved zoom of -48 dB (the display's start) or a
-    // limited one would leave the display, the bar colours and the zoom texts unset.
+    // The zoom switch notifies only when its value changes: a saved zoom that it already held (-6 dB, where it
+    // starts) would leave the display, the bar colours and the zoom texts unset.
     g.applyZoom();
     g.allMonitors.start();
 
