@@ -211,8 +211,9 @@ void ZanOrvoAudioProcessorEditor::refreshAfterRecall()
     if (processorRef.meterChannels.load() != channels)
         resized();
 
-    // A recall away from the message thread set the zoom switch without notification.
-    compGraph.applyZoom();
+    // A recall away from the message thread sets the zoom switch without notification.
+    if ((float)compGraph.zoomSelector.zoomSwitch.getValue() != processorRef.graphZoom.load())
+        compGraph.applyZoom();
     recolourLookAhead (compGraph.lookAheadButton.getToggleState());
     presetComboBox.showRecalledPreset();
 }

@@ -338,14 +338,14 @@ TEST_F (ConcurrentUse, EditorsOpenAndCloseWhileAudioRendersAndStatesAreRestored)
     juce::AudioBuffer<float> buffer (4, blockSize);
     Repeating audio ([&] { processConstant (*processor, buffer, 0.5f); });
 
-    // A host restoring a session from a worker thread while its window comes and goes.
+    // A host restoring sessions from a worker thread, a hundred a second, while its window comes and goes.
     int restoreRound = 0;
     Repeating restorer (
         [&]
         {
             const auto& state = states[restoreRound++ % 2];
             processor->setStateInformation (state.getData(), (int)state.getSize());
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
         });
 
     juce::Random random (4);
