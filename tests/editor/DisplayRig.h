@@ -2,6 +2,7 @@
 
 #include "controls/GlobalHeight.h"
 #include "editor/AllMonitors.h"
+#include "editor/CompGraph.h"
 #include "editor/GraphHandles.h"
 #include "editor/SideGR_Ruler.h"
 #include "editor/ThresholdMonitorThumb.h"
@@ -98,7 +99,7 @@ public:
     void applyZoom (float z)
     {
         processor.graphZoom.store (z);
-        processor.graphLabelStep.store (z < -40.0f ? 6.0f : z < -16.0f ? 3.0f : z < -10.0f ? 2.0f : 1.0f);
+        processor.graphLabelStep.store (CompGraph::labelStepForZoom (z));
         graphHandles.repaint();
         sideGrRuler.repaint();
         thresholdThumb.updateLine();
