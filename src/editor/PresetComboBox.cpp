@@ -57,6 +57,11 @@ void PresetComboBox::setComboBoxWithStar()
     comboBox.getModel().presetWasModified();
 }
 
+void PresetComboBox::showRecalledPreset()
+{
+    comboBox.getModel().bookkeepingRecalled();
+}
+
 void PresetComboBox::setBrowserBounds (float x, float y, float w, float h, float const& scale)
 {
     if (!isFiniteLayout ({ x, y, w, h, scale }))

@@ -30,6 +30,10 @@ public:
         `presetModified`. */
     void setComboBoxWithStar();
 
+    /** Shows again what the processor's bookkeeping names. The editor calls it after a recall, which may
+        have replaced the bookkeeping. */
+    void showRecalledPreset();
+
     /** Places the strip at editor pixels and lays out its tabs, drop-down and font for the editor scale.
         Values that are not finite are ignored. */
     void setBrowserBounds (float x, float y, float w, float h, float const& scale);

@@ -180,10 +180,8 @@ const juce::String ZanOrvoAudioProcessor::getProgramName (int index)
 }
 void ZanOrvoAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-juce::AudioProcessorEditor* ZanOrvoAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+// createEditor is defined beside the editor (editor/ZanOrvoAudioProcessorEditor.cpp): the engine never
+// includes the user interface.
 
 //==============================================================================
 // Parameter conversions. Values are stored before the flag that announces them is raised.
@@ -377,6 +375,12 @@ bool ZanOrvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
         return false;
     return layouts.getMainInputChannelSet() == output;
+}
+
+void ZanOrvoAudioProcessor::processorLayoutsChanged()
+{
+    // Hosts change the layout on whichever thread they like; the editor hears of it on the message thread.
+    triggerAsyncUpdate();
 }
 
 void ZanOrvoAudioProcessor::setOnOff_AHEAD (const bool& on)
@@ -619,6 +623,8 @@ void ZanOrvoAudioProcessor::recallAllParameters()
 
     if (!onMessageThread)
         triggerAsyncUpdate();
+    else if (editorRefresh)
+        editorRefresh();
 }
 
 void ZanOrvoAudioProcessor::handleAsyncUpdate()
@@ -632,6 +638,9 @@ void ZanOrvoAudioProcessor::handleAsyncUpdate()
                                    juce::dontSendNotification);
     if (fZoom.control != nullptr)
         fZoom.control->setValue (fZoom.value, juce::dontSendNotification);
+
+    if (editorRefresh)
+        editorRefresh();
 }
 
 //==============================================================================

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace juce
@@ -73,6 +74,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processorLayoutsChanged() override;
 
     /** Pushes every parameter and linked setting into the signal path (or the editor's controls). */
     void recallAllParameters();
@@ -98,6 +100,11 @@ public:
         the parameter its default, a child without a "value" too; a parameter without a child keeps its
         current value (the framework alone would reset it). */
     void replaceParameterState (const juce::XmlElement& root);
+
+    /** Set by the open editor and called on the message thread after every recall and every change of the
+        bus layout, once the linked controls hold their new values; a recall or layout change on another
+        thread reaches it asynchronously. Message thread only. */
+    std::function<void()> editorRefresh;
 
     /** Input-gain routing: splits `inputGain` between the main and the detector path. */
     void routeInputGain();

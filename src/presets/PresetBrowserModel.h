@@ -52,6 +52,9 @@ public:
     /** The editor raised `presetModified` after the first edit since a load: the mark appears. */
     void presetWasModified();
 
+    /** The bookkeeping was replaced from outside (a host restored a state): what is shown follows it. */
+    void bookkeepingRecalled() { notifyChange(); }
+
     /** The "Options" submenu: "Open", "Save", "Save as...", "Save as default", "Delete", "Change preset
         folder", "Restore factory presets", each running the action below. Its items stay harmless
         after this object has gone. */

@@ -121,6 +121,36 @@ static constexpr float ZAN_DESIGN_HEIGHT = 421.0f;
 static constexpr float ZAN_SCALE_PER_PIXEL = 0.002375297f; // 1 / 421 in single precision
 static constexpr float ZAN_WIDE_LINE_HEIGHT = 780.0f;      // from this height up, lines are 2 pixels wide
 
+// Editor window: the limits of its size and the meters' refresh period.
+static constexpr int ZAN_MIN_WIDTH = 532;
+static constexpr int ZAN_MIN_HEIGHT = 315;
+static constexpr int ZAN_MAX_WIDTH = 1420;
+static constexpr int ZAN_MAX_HEIGHT = 842;
+static constexpr int METER_TIMER_MS = 40;
+
+// Controls of the editor: the step of the switches without parameter, how finely shift moves each kind of
+// control, and the tolerance (in the control's units) within which a value still counts as the preset's.
+static constexpr double SWITCH_STEP = 0.01;
+static constexpr float FADER_FINE_FACTOR = 0.075f;
+static constexpr float KNOB_FINE_FACTOR = 0.1f;
+static constexpr float KNEE_FINE_FACTOR = 0.2f;
+static constexpr float KNEE_WHEEL_FINE_FACTOR = 0.4f;
+static constexpr float RATIO_INFINITY_POSITION = 8.0f; // the ratio knob's value where the ratio becomes infinite
+static constexpr float PRESET_VALUE_TOLERANCE = 0.001f;
+
+// Level display zoom: the zoom shown when a saved one lies outside the range, the zoom and label step the
+// display starts with, and the label steps by zoom (dB).
+static constexpr float ZOOM_DB_FALLBACK = -24.0f;
+static constexpr float ZOOM_DB_INITIAL = -48.0f;
+static constexpr float ZOOM_LABEL_STEP_INITIAL = 6.0f;
+static constexpr float ZOOM_COARSE_BELOW = -40.0f; // below it labels every 6 dB, else 3
+static constexpr float ZOOM_MEDIUM_BELOW = -16.0f; // below it (and not coarse) every 3 dB, else 2
+static constexpr float ZOOM_FINE_FROM = -10.0f;    // from it up every 1 dB
+static constexpr float ZOOM_LABEL_STEP_COARSE = 6.0f;
+static constexpr float ZOOM_LABEL_STEP_MEDIUM = 3.0f;
+static constexpr float ZOOM_LABEL_STEP_SMALL = 2.0f;
+static constexpr float ZOOM_LABEL_STEP_FINE = 1.0f;
+
 // The preset strip at scale 1: the previous tab, the preset box and the next tab side by side, all as high
 // as a tab is wide; the strip is 2 tabs plus the box wide.
 static constexpr float PRESET_TAB_WIDTH = 20.0f;

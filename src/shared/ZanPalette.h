@@ -22,3 +22,10 @@ static const juce::Colour PRESET_COMBO_SYMBOL { 0x66FFFFD2 };
 static const juce::Colour PRESET_COMBO_BACKGROUND { 0xFF878875 };
 static const juce::Colour BUTTON_TEXT_OFF { 0xFF313436 };
 static const juce::Colour YUB_ORANGE { 0xFFFBA81C }; // accent of the edition logo
+
+// Colours of the panel while processing is switched off.
+static const juce::Colour INACTIVE_TILE{ 0xFF9A9C85 };        // button tiles, ruler texts, switch thumbs
+static const juce::Colour INACTIVE_NAME{ 0xFF7D7E6B };        // product name and edition logo
+static const juce::Colour INACTIVE_AHEAD_THUMB{ 0xFFB2B294 }; // look-ahead thumb while look-ahead is on
+static constexpr juce::uint8 DIMMED_ALPHA = 0x80;             // red fills while processing is off
+static constexpr float INACTIVE_LOGO_OPACITY = 0.4f;

@@ -1,5 +1,5 @@
 // The built VST3 loaded through the framework's own hosting classes: what any host sees of it.
-// No test opens the editor: hosts may run the plug-in without one.
+// Only the *WithDisplay* tests open the editor, in a real window under a virtual X server.
 
 #include "support/FreshHome.h"
 #include "support/MessageLoop.h"
@@ -13,6 +13,9 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion", "-Wsign-convers
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <atomic>
 #include <cmath>
@@ -654,4 +657,82 @@ TEST_F (HostedPlugin, InstancesRunSideBySideWithTheirOwnSettings)
     EXPECT_LT (levels[0], sineRmsDb - 6.0f);
     EXPECT_LT (levels[1], sineRmsDb - 6.0f);
     EXPECT_NEAR (levels[2], sineRmsDb, 0.5f) << "only this instance was set to 1:1";
+}
+
+/** What the X server shows of a window of this process, inner windows of the plug-in included. */
+class ScreenGrab
+{
+public:
+    ScreenGrab (juce::Component& window)
+    {
+        display = XOpenDisplay (nullptr);
+        auto* peer = window.getPeer();
+        if (display == nullptr || peer == nullptr)
+            return;
+        XSync (display, False);
+        image = XGetImage (display, (::Window) (juce::pointer_sized_uint)peer->getNativeHandle(), 0, 0,
+                           (unsigned)window.getWidth(), (unsigned)window.getHeight(), AllPlanes, ZPixmap);
+    }
+
+    ~ScreenGrab()
+    {
+        if (image != nullptr)
+            XDestroyImage (image);
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool valid() const { return image != nullptr; }
+    juce::uint32 rgb (int x, int y) const { return (juce::uint32)XGetPixel (image, x, y) & 0xFFFFFFu; }
+
+private:
+    Display* display = nullptr;
+    XImage* image = nullptr;
+};
+
+TEST_F (HostedPlugin, OpensItsEditorWithDisplayResizesWithinItsLimitsAndPaints)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    auto plugin = prepared (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> window (plugin->createEditorIfNeeded());
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getBounds().getBottomRight(), juce::Point<int> (710, 421)) << "the design size";
+
+    window->setTopLeftPosition (0, 0);
+    window->addToDesktop (0);
+    window->setVisible (true);
+    ASSERT_TRUE (waitFor ([&] { return window->getWidth() == 710 && window->getHeight() == 421; }));
+
+    window->setSize (1011, 600);
+    EXPECT_TRUE (waitFor ([&] { return window->getBounds().getBottomRight() == juce::Point<int> (1011, 600); }));
+
+    // Beyond the limits the plug-in's constrainer answers with the nearest size of its aspect ratio.
+    const auto withinLimits = [&]
+    {
+        const auto w = window->getWidth(), h = window->getHeight();
+        return w >= 532 && w <= 1420 && h >= 315 && h <= 842 && std::abs ((double)w / h - 710.0 / 421.0) < 0.01;
+    };
+    for (const auto asked : { juce::Point<int> (3000, 3000), juce::Point<int> (100, 100) })
+    {
+        window->setSize (asked.x, asked.y);
+        EXPECT_TRUE (waitFor ([&] { return window->getBounds().getBottomRight() != asked && withinLimits(); }))
+            << asked.toString() << " gave " << window->getBounds().getBottomRight().toString();
+    }
+
+    window->setSize (710, 421);
+    const juce::uint32 background = 0x313436, beige = 0xFFFFD2;
+    const juce::Point<int> backgroundSpot{ 5, 200 }, bypassTile{ 32, 18 };
+    const auto painted = [&]
+    {
+        ScreenGrab grab (*window);
+        return grab.valid() && grab.rgb (backgroundSpot.x, backgroundSpot.y) == background &&
+               grab.rgb (bypassTile.x, bypassTile.y) == beige;
+    };
+    EXPECT_TRUE (waitFor (painted)) << "the window shows the panel's background and the on/off tile";
+
+    plugin->editorBeingDeleted (window.get());
+    window.reset();
 }

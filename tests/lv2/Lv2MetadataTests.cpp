@@ -17,7 +17,7 @@ const std::string bundlePath{ ZAN_LV2_BUNDLE };
 const std::string pluginUri{ ZAN_LV2_URI };
 const std::string coreBundlePath{ ZAN_LV2_CORE_BUNDLE };
 constexpr const char* rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
-// Debian's LV2 headers predate the macro for this port property; its core specification defines it.
+// Debian's LV2 headers predate the macro for this port property; the LV2 core vocabulary defines it.
 constexpr const char* isSideChainProperty = LV2_CORE_PREFIX "isSideChain";
 
 /** A node the test owns. */
@@ -40,7 +40,7 @@ std::string text (const LilvNode* node)
 class Lv2Description : public testing::Test
 {
 protected:
-    /** One world for the suite: the core specification (for the class hierarchy) and this bundle only,
+    /** One world for the suite: the LV2 core definitions (for the class hierarchy) and this bundle only,
         whatever else the machine has installed. */
     static void SetUpTestSuite()
     {

@@ -8,11 +8,12 @@
 // Helpers for driving and looking at components without a window: synthesised mouse events and painting
 // into images.
 
-/** A mouse event at `position`, in `component`'s coordinates, from the main mouse source. */
-inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
-                                      juce::ModifierKeys modifiers = {}, int clicks = 1, bool dragged = false)
+/** A mouse event at `position` of a press that went down at `downPosition`, both in `component`'s
+    coordinates, from the main mouse source, at `now`. */
+inline juce::MouseEvent mouseEventFrom (juce::Component& component, juce::Point<float> downPosition,
+                                        juce::Point<float> position, juce::ModifierKeys modifiers = {}, int clicks = 1,
+                                        bool dragged = false, juce::Time now = juce::Time::getCurrentTime())
 {
-    const auto now = juce::Time::getCurrentTime();
     return { juce::Desktop::getInstance().getMainMouseSource(),
              position,
              modifiers,
@@ -24,10 +25,18 @@ inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<fl
              &component,
              &component,
              now,
-             position,
+             downPosition,
              now,
              clicks,
              dragged };
+}
+
+/** A mouse event at `position`, in `component`'s coordinates, from the main mouse source, at `now`. */
+inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
+                                      juce::ModifierKeys modifiers = {}, int clicks = 1, bool dragged = false,
+                                      juce::Time now = juce::Time::getCurrentTime())
+{
+    return mouseEventFrom (component, position, position, modifiers, clicks, dragged, now);
 }
 
 /** Presses and releases the mouse at `position` of `parent` on whichever child the framework's hit testing

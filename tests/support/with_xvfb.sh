@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command under a private virtual X server, for the few tests that need a real display or window.
 # A bare server has no window manager, so the window-manager atoms the framework looks up on start-up do not
-# exist and it stops; they are interned first, by setting a property of each name on the root window.
+# exist and it stops; they are interned first, by setting a property of each name on the root window. The
+# server must not reset when the last client leaves, or each xprop call would take its atom with it.
 set -euo pipefail
 exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" sh -c '
   for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE \

@@ -4,6 +4,7 @@
 // in CI, which stops at the first race; in a plain build the tests still check what the audio thread
 // produces while and after the others change things under it.
 
+#include "editor/ZanOrvoAudioProcessorEditor.h"
 #include "engine/ParameterCurves.h"
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "support/FreshHome.h"
@@ -326,4 +327,51 @@ TEST_F (ConcurrentUse, RatioAndKneeMovedDuringAThresholdRampLeaveTheCurveOfTheLa
     }
 
     EXPECT_EQ (mixedCurves, 0);
+}
+
+TEST_F (ConcurrentUse, EditorsOpenAndCloseWhileAudioRendersAndStatesAreRestored)
+{
+    auto processor = preparedProcessor (blockSize, false);
+    const juce::MemoryBlock states[] = { stateWith (*processor, 1, true, false, false),
+                                         stateWith (*processor, 2, false, true, true) };
+
+    juce::AudioBuffer<float> buffer (4, blockSize);
+    Repeating audio ([&] { processConstant (*processor, buffer, 0.5f); });
+
+    // A host restoring sessions from a worker thread, a hundred a second, while its window comes and goes.
+    int restoreRound = 0;
+    Repeating restorer (
+        [&]
+        {
+            const auto& state = states[restoreRound++ % 2];
+            processor->setStateInformation (state.getData(), (int)state.getSize());
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        });
+
+    juce::Random random (4);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)runMilliseconds;
+    for (int editors = 0; juce::Time::getMillisecondCounter() < end || editors < 3; ++editors)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+        ASSERT_NE (dynamic_cast<ZanOrvoAudioProcessorEditor*> (editor.get()), nullptr);
+        EXPECT_TRUE (processor->editorOpen.load());
+        const int height = 315 + random.nextInt (528);
+        editor->setSize (height * 710 / 421, height);
+        runMessageLoopFor (20);
+
+        processor->editorBeingDeleted (editor.get());
+        editor.reset();
+        EXPECT_FALSE (processor->editorOpen.load());
+        // Recalls that finished after the window closed still deliver their refresh: nothing may reach it.
+        runMessageLoopFor (5);
+    }
+
+    audio.stop();
+    restorer.stop();
+    runMessageLoopFor (20);
+
+    EXPECT_GT (audio.rounds.load(), 10);
+    EXPECT_GT (restorer.rounds.load(), 10);
+    EXPECT_EQ (processor->aheOnOff.control, nullptr);
+    EXPECT_EQ (processor->fZoom.control, nullptr);
 }
