@@ -1,6 +1,8 @@
 // Times processBlock per mode: stereo, 48 kHz, 512-frame blocks, noise whose level sweeps between -40 and
-// 0 dBFS so that the compressor works through its whole curve. Prints ns per stereo frame. Besides, the
-// look-ahead planner's worst case, and the cost of a decaying tail against the same settings with signal.
+// 0 dBFS so that the compressor works through its whole curve. Prints ns per stereo frame. Each mode also
+// runs under heavy load (threshold at -40 dB: nearly every sample is compressed), and a threshold that
+// ramps in every block; a summary prints each of them against the plain mode under light load. Besides,
+// the look-ahead planner's worst case, and the cost of a decaying tail against the same settings with signal.
 
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "support/ProcessorControl.h"
@@ -10,10 +12,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -76,13 +80,15 @@ std::vector<float> dropThenSlowFall (double rate)
     return t;
 }
 
-/** What a run processes: the signal timed (repeated as long as the benchmark runs), the rate, and the signal
-    heard before timing starts (the timed one when empty). */
+/** What a run processes: the signal timed (repeated as long as the benchmark runs), the rate, the signal
+    heard before timing starts (the timed one when empty), and the channels of a side-chain bus (none when
+    0; it hears the same signal as the main bus). */
 struct Material
 {
     const std::vector<float>* timed = &testSignal();
     double rate = sampleRate;
     const std::vector<float>* before = nullptr;
+    int sideChainChannels = 0;
 };
 
 /** Runs one mode: `configure` after preparation, `beforeBlock` ahead of every timed block. */
@@ -90,6 +96,16 @@ void runMode (benchmark::State& state, const std::function<void (ZanOrvoAudioPro
               const std::function<void (ZanOrvoAudioProcessor&, int)>& beforeBlock = {}, Material material = {})
 {
     auto processor = std::make_unique<ZanOrvoAudioProcessor>();
+    if (material.sideChainChannels > 0)
+    {
+        auto layout = processor->getBusesLayout();
+        layout.inputBuses.getReference (1) = juce::AudioChannelSet::canonicalChannelSet (material.sideChainChannels);
+        if (!processor->setBusesLayout (layout))
+        {
+            state.SkipWithError ("side-chain layout refused");
+            return;
+        }
+    }
     processor->setRateAndBufferSizeDetails (material.rate, blockSize);
     processor->prepareToPlay (material.rate, blockSize);
     configure (*processor);
@@ -191,10 +207,50 @@ void audition (benchmark::State& state)
              });
 }
 
-// Heavy compression (threshold -40 dB): every loud sample goes through the curve's logarithm and power.
+/** The timed signal on the main bus and on a mono side-chain, as hosts connect it. */
+Material monoSideChain()
+{
+    Material m;
+    m.sideChainChannels = 1;
+    return m;
+}
+
+void externalSideChain (benchmark::State& state)
+{
+    runMode (
+        state, [] (ZanOrvoAudioProcessor& p) { p.setSideChain (true); }, {}, monoSideChain());
+}
+
+/** Heavy compression: the threshold at -40 dB puts nearly every sample above it, so that every one goes
+    through the curve's logarithm and power. */
+void heavy (ZanOrvoAudioProcessor& p)
+{
+    setPlain (p, THRESHOLD_ID, -40.0f);
+}
+
 void plainHeavy (benchmark::State& state)
 {
-    runMode (state, [] (ZanOrvoAudioProcessor& p) { setPlain (p, THRESHOLD_ID, -40.0f); });
+    runMode (state, heavy);
+}
+
+void sideChainFilterHeavy (benchmark::State& state)
+{
+    runMode (state,
+             [] (ZanOrvoAudioProcessor& p)
+             {
+                 heavy (p);
+                 setPlain (p, FILTER_FREQ_ID, 1000.0f);
+             });
+}
+
+void feedbackHeavy (benchmark::State& state)
+{
+    runMode (state,
+             [] (ZanOrvoAudioProcessor& p)
+             {
+                 heavy (p);
+                 setPlain (p, FEEDBACK_ID, 1.0f);
+             });
 }
 
 void lookAhead5msHeavy (benchmark::State& state)
@@ -202,17 +258,42 @@ void lookAhead5msHeavy (benchmark::State& state)
     runMode (state,
              [] (ZanOrvoAudioProcessor& p)
              {
-                 setPlain (p, THRESHOLD_ID, -40.0f);
+                 heavy (p);
                  lookAheadOn (p, 5.0f);
              });
 }
 
+void lookAheadFeedback5msHeavy (benchmark::State& state)
+{
+    runMode (state,
+             [] (ZanOrvoAudioProcessor& p)
+             {
+                 heavy (p);
+                 setPlain (p, FEEDBACK_ID, 1.0f);
+                 lookAheadOn (p, 5.0f);
+             });
+}
+
+void externalSideChainHeavy (benchmark::State& state)
+{
+    runMode (
+        state,
+        [] (ZanOrvoAudioProcessor& p)
+        {
+            heavy (p);
+            p.setSideChain (true);
+        },
+        {}, monoSideChain());
+}
+
+// A host automating the threshold: a new target in every block, so that the threshold ramps all the time.
 void thresholdRamp (benchmark::State& state)
 {
     runMode (
         state, [] (ZanOrvoAudioProcessor&) {},
         [] (ZanOrvoAudioProcessor& p, int block) { setPlain (p, THRESHOLD_ID, block % 2 == 0 ? -12.0f : -6.0f); });
 }
+
 void lookAheadSlowFall (benchmark::State& state)
 {
     const auto rate = (double)state.range (0);
@@ -265,12 +346,60 @@ BENCHMARK (lookAheadZero);
 BENCHMARK (lookAhead5ms);
 BENCHMARK (lookAheadFeedback5ms);
 BENCHMARK (audition);
+BENCHMARK (externalSideChain);
 BENCHMARK (plainHeavy);
+BENCHMARK (sideChainFilterHeavy);
+BENCHMARK (feedbackHeavy);
 BENCHMARK (lookAhead5msHeavy);
+BENCHMARK (lookAheadFeedback5msHeavy);
+BENCHMARK (externalSideChainHeavy);
 BENCHMARK (thresholdRamp);
 BENCHMARK (lookAheadSlowFall)->Arg (48000)->Arg (192000);
 BENCHMARK (tailSignal)->Arg (0)->Arg (1)->Arg (2)->Arg (6)->Arg (7)->Arg (8);
 BENCHMARK (tailSilence)->Arg (0)->Arg (1)->Arg (2)->Arg (6)->Arg (7)->Arg (8);
+
+namespace
+{
+/** The console report, keeping each case's lowest ns per frame over its repetitions for the summary. */
+class ReportWithRatios : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+        for (const auto& run : runs)
+        {
+            const auto counter = run.counters.find ("ns_per_frame");
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || counter == run.counters.end())
+                continue;
+            const auto [entry, isNew] = fastest.try_emplace (run.benchmark_name(), counter->second.value);
+            if (!isNew)
+                entry->second = std::min (entry->second, (double)counter->second.value);
+        }
+    }
+
+    /** Every heavy-load mode and the threshold ramp against the plain mode under light load. */
+    void printRatios() const
+    {
+        const auto reference = fastest.find ("plain");
+        if (reference == fastest.end())
+            return;
+
+        const char* cases[] = { "plainHeavy",        "sideChainFilterHeavy",      "feedbackHeavy",
+                                "lookAhead5msHeavy", "lookAheadFeedback5msHeavy", "externalSideChainHeavy",
+                                "thresholdRamp" };
+        std::printf ("\nAgainst plain under light load (%.2f ns per frame), lowest of the repetitions:\n",
+                     reference->second);
+        for (const char* name : cases)
+            if (const auto found = fastest.find (name); found != fastest.end())
+                std::printf ("  %-28s %8.2f ns  %5.2f x plain\n", name, found->second,
+                             found->second / reference->second);
+    }
+
+private:
+    std::map<std::string, double> fastest;
+};
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -283,7 +412,9 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI framework;
         benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
+        ReportWithRatios report;
+        benchmark::RunSpecifiedBenchmarks (&report);
+        report.printRatios();
         benchmark::Shutdown();
     }
     home.deleteRecursively();

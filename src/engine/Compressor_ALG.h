@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FastMath.h"
+#include "engine/VectorUnit.h"
 #include "shared/ZanConstants.h"
 
 #include <atomic>
@@ -38,6 +39,22 @@ struct GainCurve
     float slope = 1.0f;
     float offset = 0.0f;
 
+    /** The knee's limits and vertex relative to the threshold: they depend on ratio and knee alone, so that a
+        moving threshold only shifts the curve along the level scale. */
+    float kneeLowRel = 0.0f;
+    float kneeHighRel = 0.0f;
+    float kneeVertexInRel = 0.0f;
+    float kneeVertexOutRel = 0.0f;
+
+    /** The line and the knee as exponents of the gain in octaves: the line a = chainLineA o + chainLineB
+        - log2 x and the knee a = chainKneeA (o - chainKneeVertex)^2 + chainKneeB - log2 x, with o = log2 x
+        held at -96 dBFS from below. */
+    float chainLineA = 0.0f;
+    float chainLineB = 0.0f;
+    float chainKneeA = 0.0f;
+    float chainKneeB = 0.0f;
+    float chainKneeVertex = 0.0f;
+
     /** A curve prepared for a threshold on the level scale, a ratio and a knee value. */
     static GainCurve prepared (float threshold, float ratio, float kneeKnob) noexcept;
 
@@ -61,8 +78,26 @@ struct GainCurve
         return compressedGain (x);
     }
 
-    /** The static gains of a block of levels, identical to `gain` level by level. */
+    /** The static gain for a serial chain (feedback, where each level waits for the gain before it): the
+        same curve as `gain` with the shortest latency, equal to it within rounding. */
+    float gainOnChain (float x) const noexcept;
+
+    /** The static gains of a block of levels, identical to `gain` level by level. Runs on the widest vector
+        unit the processor has. */
     void gains (const float* levels, float* result, int count) const noexcept;
+
+    /** The static gain of a level with the curve moved to another threshold (on the level scale), as a
+        threshold ramp moves it sample by sample; the knee and the line keep their shape. */
+    float gainAtThreshold (float x, float movedThreshold) const noexcept;
+
+    /** The static gains of a block of levels, each with its own threshold; identical to `gainAtThreshold`
+        level by level. The thresholds run one way through the block, as a ramp's do. */
+    void gainsAtThresholds (const float* levels, const float* thresholds, float* result, int count) const noexcept;
+
+    /** `gains` and `gainsAtThresholds` on a given vector unit, for tests that compare the units. */
+    void gains (const float* levels, float* result, int count, VectorUnit::Unit unit) const noexcept;
+    void gainsAtThresholds (const float* levels, const float* thresholds, float* result, int count,
+                            VectorUnit::Unit unit) const noexcept;
 
     /** Maps a level-scale value (1 + dBFS / 96) to a linear amplitude. */
     static float scaleToLevel (float scaleValue) noexcept;
@@ -72,9 +107,20 @@ private:
 
     /** The gain inside the knee and on the line. */
     float compressedGain (float x) const noexcept;
+    template <float (*Log2) (float), float (*Exp2) (float)> float compressedGain (float x) const noexcept;
 
     /** The curve above the start of the knee, without branches (see the definition). */
     static float formula (const GainCurve& curve, float x) noexcept;
+
+    /** The curve moved to threshold t, below the knee included, without branches. */
+    static float movedFormula (const GainCurve& curve, float x, float t) noexcept;
+
+    static void gainsLoop (const GainCurve& curve, const float* levels, float* result, int count) noexcept;
+    static void movedGainsLoop (const GainCurve& curve, const float* levels, const float* thresholds, float* result,
+                                int count) noexcept;
+
+    /** The loops above compiled for each vector unit. */
+    struct VectorKernels;
 };
 
 /** Attack, hold and release state of the gain computer. Audio thread only, except `holdSamples`. */

@@ -46,6 +46,86 @@ forcedinline float log2 (float x) noexcept
     return (float)e + lnM * 1.44269504f;
 }
 
+/** Tables of the latency-short forms below, filled when the library loads. */
+struct Tables
+{
+    static constexpr int logBits = 7; // mantissa bits that index the logarithm's table
+    static constexpr int expBits = 6; // fraction bits of the exponent that index the power's table
+
+    float logCentreInverse[1 << logBits]; // 1 / c for the centre c of each mantissa interval
+    float logCentre[1 << logBits];        // log2 c
+    float powerOfFraction[1 << expBits];  // 2^(j / 64)
+};
+extern const Tables tables;
+
+/** log2 x in two parts, `whole + small`: the table's part, ready as soon as the table is read, and the
+    short series, |small| < 0.006. A chain that goes on from the logarithm linearly can carry the whole part
+    alongside the series instead of behind it. */
+struct Log2Parts
+{
+    float whole;
+    float small;
+};
+
+/** log2 of a positive, normal, finite x in its two parts; `log2ByTable` adds them up. */
+forcedinline Log2Parts log2ByTableParts (float x) noexcept
+{
+    constexpr int mantissaBits = 23;
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const auto e = (int)(bits >> mantissaBits) - 127;
+    const auto j = (bits >> (mantissaBits - Tables::logBits)) & ((1u << Tables::logBits) - 1u);
+    bits = (bits & 0x007fffffu) | 0x3f800000u;
+    float m;
+    std::memcpy (&m, &bits, sizeof (m));
+
+    // m = c (1 + r) with |r| < 1/256: the series of log2(1 + r) to the fourth power leaves an error below
+    // 1e-10. In Estrin's form, whose terms run side by side.
+    const float r = m * tables.logCentreInverse[j] - 1.0f;
+    const float r2 = r * r;
+    const float small = (r * 1.44269504f + r2 * (-0.72134752f + r * 0.48089835f)) + r2 * r2 * -0.36067376f;
+    return { (float)e + tables.logCentre[j], small };
+}
+
+/** log2 of a positive, normal, finite x, as `log2` but with a table in place of the division and most of
+    the series: about half the latency, for the serial chains where latency is the cost. */
+forcedinline float log2ByTable (float x) noexcept
+{
+    const auto parts = log2ByTableParts (x);
+    return parts.whole + parts.small;
+}
+
+/** 2^(whole + small) for a sum in [-126, 127) and |small| < 0.07, as `exp2` but with a table of 2^(j / 64)
+    in place of most of the series. The table is found from the whole part alone, so that it is ready
+    before the small part arrives. */
+forcedinline float exp2ByTable (float whole, float small) noexcept
+{
+    // whole + 1.5 * 2^17 rounds it to the nearest 64th: the low bits count 64ths, and the rest r, with the
+    // small part, lies within +-0.08, where the series of 2^r to the fourth power leaves an error below 1e-9.
+    constexpr float roundToFraction = 196608.0f;
+    const float shifted = whole + roundToFraction;
+    std::int32_t count;
+    std::memcpy (&count, &shifted, sizeof (count));
+    std::int32_t magicBits;
+    std::memcpy (&magicBits, &roundToFraction, sizeof (magicBits));
+    count -= magicBits;
+    const auto scaleBits = (std::uint32_t) ((count >> Tables::expBits) + 127) << 23;
+    float scale;
+    std::memcpy (&scale, &scaleBits, sizeof (scale));
+    const float power = tables.powerOfFraction[count & ((1 << Tables::expBits) - 1)] * scale;
+
+    const float r = (whole - (shifted - roundToFraction)) + small;
+    const float r2 = r * r;
+    const float p = ((1.0f + r * 0.69314718f) + r2 * (0.24022651f + r * 0.055504109f)) + r2 * r2 * 0.0096181291f;
+    return p * power;
+}
+
+/** 2^a for a in [-126, 127), with the latency of `exp2ByTable`. */
+forcedinline float exp2ByTable (float a) noexcept
+{
+    return exp2ByTable (a, 0.0f);
+}
+
 /** 2^a for a in [-126, 127). */
 forcedinline float exp2 (float a) noexcept
 {

@@ -52,12 +52,37 @@ struct GainRamp
         of the block, where the summed steps may still be a few rounding errors short of it. */
     bool advance() noexcept
     {
-        current += step;
-        if (--remaining > 0 && !reached (current, target))
-            return false;
-        current = target;
-        running = false;
-        return true;
+        float value;
+        advanceInto (&value, 1);
+        return !running;
+    }
+
+    /** Moves on sample by sample as `advance` does, at most `count` samples, writing each sample's value into
+        `values`; stops after the sample that reaches the target. Returns the samples written. */
+    int advanceInto (float* values, int count) noexcept
+    {
+        // The end test with its direction taken once, and the ramp in locals (`values` might alias it): the
+        // loop holds no call and no round trip through memory.
+        const bool falling = reached == &isGainSmaller;
+        float value = current;
+        int left = remaining;
+        for (int i = 0; i < count; ++i)
+        {
+            value += step;
+            const bool arrived = falling ? value <= target : value >= target;
+            if (--left <= 0 || arrived)
+            {
+                current = target;
+                remaining = left;
+                running = false;
+                values[i] = target;
+                return i + 1;
+            }
+            values[i] = value;
+        }
+        current = value;
+        remaining = left;
+        return count;
     }
 
     /** Stops on a value at once. */
@@ -94,9 +119,21 @@ struct MixRamp : GainRamp
 
     bool advanceMix() noexcept
     {
-        const bool ended = advance();
-        currentDry = ended ? dryTarget : 1.0f - current;
-        return ended;
+        float wet, dry;
+        advanceMixInto (&wet, &dry, 1);
+        return !running;
+    }
+
+    /** `advanceInto` for the pair: the dry factor of each sample follows the wet one. */
+    int advanceMixInto (float* wet, float* dry, int count) noexcept
+    {
+        const int moved = advanceInto (wet, count);
+        for (int i = 0; i < moved; ++i)
+            dry[i] = 1.0f - wet[i];
+        currentDry = running ? 1.0f - current : dryTarget;
+        if (moved > 0)
+            dry[moved - 1] = currentDry;
+        return moved;
     }
 
     void settleMix (WetDry mix) noexcept

@@ -45,7 +45,7 @@ struct LookAheadPlanner
             return;
         }
 
-        if (g < gainRing[wrap (read - 1)])
+        if (g < gainRing[previous (read)])
             plan (g, read, delay);
 
         play (write);
@@ -60,6 +60,9 @@ private:
             return position - length;
         return position < 0 ? position + length : position;
     }
+
+    /** The ring position before a position. */
+    int previous (int position) const noexcept { return position == 0 ? length - 1 : position - 1; }
 
     /** Distance from an earlier ring position to `read`, in 1 to `length`. */
     int distanceTo (int read, int from) const noexcept
@@ -103,10 +106,10 @@ private:
         int replaced = -1;
         float start = 0.0f, slope = 0.0f;
         int samples = 0;
-        for (int k = wrap (queueTail - queueHead); k >= 1; --k)
+        for (int k = wrap (queueTail - queueHead), j = queueTail; k >= 1; --k)
         {
-            const int j = wrap (queueHead + k);
-            const int from = rampEndPos[wrap (j - 1)];
+            const int before = previous (j);
+            const int from = rampEndPos[before];
             const int distance = distanceTo (read, from);
             const float candidateStart = gainRing[from];
             const float candidateSlope = (g - candidateStart) / (float)distance;
@@ -117,6 +120,7 @@ private:
             start = candidateStart;
             slope = candidateSlope;
             samples = distance - 1;
+            j = before;
         }
 
         if (replaced >= 0)
@@ -132,7 +136,7 @@ private:
         const int from = rampEndPos[queueTail];
         const int distance = distanceTo (read, from);
         const float appendedStart = gainRing[from];
-        queueTail = wrap (queueTail + 1);
+        queueTail = queueTail + 1 == length ? 0 : queueTail + 1;
         setEntry (queueTail, appendedStart, (g - appendedStart) / (float)distance, distance - 1, read, g);
     }
 

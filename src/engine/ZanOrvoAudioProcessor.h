@@ -219,11 +219,29 @@ public:
     static constexpr int detectorChunk = 512;
     /** Each channel's detector input (bus `sideChainBus`, channel index wrapped) in the current block. */
     const float* detectorInput[2]{ nullptr, nullptr };
-    /** The current chunk's detector: the input through the side-chain filter (before det) for audition and
-        pass-through, the levels leaving the delayed detector in the steady look-ahead loop. */
+    /** The current chunk's detector: its levels for the strategies that compress (with look-ahead, the
+        levels leaving the delayed detector), the input through the side-chain filter (before det) for
+        audition and pass-through. */
     float detectorBlock[2][detectorChunk]{};
-    /** The static gains of those levels in the steady look-ahead loop without feedback. */
+    /** The static gains of those levels, then the gains applied to the chunk. */
     float gainBlock[2][detectorChunk]{};
+    /** Look-ahead: the audio leaving the delay, and the filtered, gained detector input entering it. */
+    float delayedBlock[2][detectorChunk]{};
+    float enteringBlock[2][detectorChunk]{};
+    /** Look-ahead with meters: the levels of the detector leaving the delay with the audio. */
+    float leavingLevelBlock[2][detectorChunk]{};
+
+    /** The ramped values of each sample of a chunk, recorded before the chunk is processed while ramps run
+        (the ramps depend on nothing the chunk computes). */
+    struct RampTrack
+    {
+        float in[detectorChunk], det[detectorChunk], out[detectorChunk], master[detectorChunk], wet[detectorChunk],
+            dry[detectorChunk], threshold[detectorChunk];
+        int delay[detectorChunk];
+        /** The threshold moved during the chunk: the curve takes each sample's threshold from `threshold`. */
+        bool thresholdMoves = false;
+    };
+    RampTrack rampTrack{};
 
     // 6. The gain computer
     Compressor_ALG compressor;
@@ -289,8 +307,8 @@ public:
 
 private:
     struct MeterPeaks;
-    struct PendingGains;
     struct PathGains;
+    template <bool Ramping> struct ChunkGains;
 
     void followSwitch (float numSamples) noexcept;
     void enter (Activity next) noexcept;
@@ -311,9 +329,16 @@ private:
     LookAheadPlanner loadPlanner (int channel) noexcept;
     void storePlanner (int channel, const LookAheadPlanner& planner) noexcept;
 
+    /** Moves the ramps over up to `length` samples and records each sample's values in `rampTrack`; with a
+        ring length, stops before a sample whose look-ahead read would reach a slot the chunk writes first.
+        Returns the samples recorded. */
+    int recordRamps (int length, int ringLength) noexcept;
+
     template <bool Feedback, bool Meter> void runPeak (juce::AudioBuffer<float>& buffer) noexcept;
     template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping>
     void peakLoop (float* const* io, int start, int length, MeterPeaks& peaks) noexcept;
+    template <bool Meter, bool Ramping>
+    void mixPeakChunk (float* x, int channel, int length, const ChunkGains<Ramping>& gains, MeterPeaks& peaks) noexcept;
     template <bool Meter> void runAudition (juce::AudioBuffer<float>& buffer) noexcept;
     template <bool Feedback, bool Meter> void runAhead (juce::AudioBuffer<float>& buffer) noexcept;
     template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping>

@@ -69,23 +69,6 @@ template <typename Loop> void withLoopConstants (int channels, bool filtered, bo
 }
 } // namespace
 
-/** Static gains computed `span` samples ahead of the ballistics that use them, with their levels. */
-struct ZanOrvoAudioProcessor::PendingGains
-{
-    static constexpr int span = 8;
-
-    void put (int sample, float level, float gain) noexcept
-    {
-        levels[sample & (span - 1)] = level;
-        gains[sample & (span - 1)] = gain;
-    }
-    float level (int sample) const noexcept { return levels[sample & (span - 1)]; }
-    float gain (int sample) const noexcept { return gains[sample & (span - 1)]; }
-
-private:
-    float levels[span]{}, gains[span]{};
-};
-
 /** The block's highest levels and lowest applied gain per channel, published to the meters once at the
     end of the block instead of a load and a compare-store per sample. */
 struct ZanOrvoAudioProcessor::MeterPeaks
@@ -113,6 +96,32 @@ ZanOrvoAudioProcessor::PathGains ZanOrvoAudioProcessor::currentGains() const noe
     return { inMainRamp.current, inDetRamp.current, outputRamp.current,
              masterRamp.current, mixRamp.current,   mixRamp.currentDry };
 }
+
+/** The ramped values of each sample of a chunk: recorded ones while ramps run, else the values that hold for
+    the whole chunk. Every loop reads them through here, so that the two give the same output to the bit. */
+template <bool Ramping> struct ZanOrvoAudioProcessor::ChunkGains
+{
+    const RampTrack& track;
+    PathGains held;
+    int heldDelay;
+
+    forcedinline PathGains at (int i) const noexcept
+    {
+        if constexpr (Ramping)
+            return { track.in[i], track.det[i], track.out[i], track.master[i], track.wet[i], track.dry[i] };
+        else
+            return held;
+    }
+
+    forcedinline float det (int i) const noexcept { return Ramping ? track.det[i] : held.det; }
+    forcedinline float out (int i) const noexcept { return Ramping ? track.out[i] : held.out; }
+
+    /** The look-ahead time in samples after the ramps' step at sample i. */
+    forcedinline int delay (int i) const noexcept { return Ramping ? track.delay[i] : heldDelay; }
+
+    /** Whether the curve must take each sample's threshold from the track. */
+    bool thresholdMoves() const noexcept { return Ramping && track.thresholdMoves; }
+};
 
 //==============================================================================
 void ZanOrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -559,12 +568,10 @@ void ZanOrvoAudioProcessor::applyRamp() noexcept
     for (auto* ramp : { &inMainRamp, &inDetRamp, &outputRamp, &masterRamp })
         moving = (ramp->running && !ramp->advance()) || moving;
 
+    // The curve follows the moving threshold sample by sample through the chunk's recorded thresholds
+    // (`recordRamps`), which prepares it once at the end of the chunk.
     if (thresholdRamp.running)
-    {
         moving = !thresholdRamp.advance() || moving;
-        // The knee follows the moving threshold sample by sample.
-        compressor.setThreshold (thresholdRamp.current);
-    }
 
     if (aheadDelay.running)
     {
@@ -580,8 +587,78 @@ void ZanOrvoAudioProcessor::applyRamp() noexcept
         rampsRunning = false;
 }
 
+int ZanOrvoAudioProcessor::recordRamps (int length, int ringLength) noexcept
+{
+    auto& t = rampTrack;
+    t.thresholdMoves = thresholdRamp.running;
+
+    // Sample i reads the delayed detector at the look-ahead time the ramps left after sample i - 1; with a
+    // ring, the chunk ends before a sample whose read would reach a slot the chunk writes first.
+    int previousDelay = aheadDelay.current;
+    auto fits = [&] (int i) { return ringLength <= 0 || i + previousDelay < ringLength; };
+
+    auto recordSample = [&] (int i)
+    {
+        const auto g = currentGains();
+        t.in[i] = g.in;
+        t.det[i] = g.det;
+        t.out[i] = g.out;
+        t.master[i] = g.master;
+        t.wet[i] = g.wet;
+        t.dry[i] = g.dry;
+        t.threshold[i] = thresholdRamp.current;
+        t.delay[i] = previousDelay = aheadDelay.current;
+    };
+
+    // A switch's fade moves the faded ramps alone, and the others wait for its end: sample by sample.
+    int i = 0;
+    for (; i < length && fadeRunning && fits (i); ++i)
+    {
+        applyRamp();
+        recordSample (i);
+    }
+
+    // After it every ramp moves on its own, so each is recorded over the rest of the chunk in one go. The
+    // look-ahead time first: it decides how far the chunk may go.
+    int end = i;
+    for (; end < length && fits (end); ++end)
+    {
+        if (aheadDelay.running && aheadDelay.advance())
+            aheadDelay.running = false;
+        t.delay[end] = previousDelay = aheadDelay.current;
+    }
+
+    auto track = [&] (GainRamp& ramp, float* values)
+    {
+        const int moved = ramp.running ? ramp.advanceInto (values + i, end - i) : 0;
+        std::fill (values + i + moved, values + end, ramp.current);
+    };
+    track (inMainRamp, t.in);
+    track (inDetRamp, t.det);
+    track (outputRamp, t.out);
+    track (masterRamp, t.master);
+    track (thresholdRamp, t.threshold);
+
+    const int mixed = mixRamp.running ? mixRamp.advanceMixInto (t.wet + i, t.dry + i, end - i) : 0;
+    std::fill (t.wet + i + mixed, t.wet + end, mixRamp.current);
+    std::fill (t.dry + i + mixed, t.dry + end, mixRamp.currentDry);
+
+    rampsRunning = fadeRunning || inMainRamp.running || inDetRamp.running || outputRamp.running || masterRamp.running ||
+                   thresholdRamp.running || aheadDelay.running || mixRamp.running;
+
+    if (t.thresholdMoves)
+        compressor.setThreshold (thresholdRamp.current);
+    return end;
+}
+
 //==============================================================================
 // Strategies without look-ahead.
+//
+// Each chunk runs in passes: the detector levels of the chunk, then (without feedback) their static gains as
+// one vectorised block, then the ballistics, the one serial part, then the output. While ramps run, the
+// chunk's ramped values are recorded first and every pass reads them per sample; otherwise the passes read
+// the values that hold for the chunk. Either way every sample goes through the same steps, so the two give
+// the same output to the bit.
 
 void ZanOrvoAudioProcessor::peak_LR (juce::AudioBuffer<float>& buffer)
 {
@@ -600,166 +677,180 @@ template <bool Feedback, bool Meter> void ZanOrvoAudioProcessor::runPeak (juce::
     float* const* io = buffer.getArrayOfWritePointers();
     MeterPeaks peaks;
 
-    for (int start = 0; start < numSamples; start += detectorChunk)
+    for (int start = 0; start < numSamples;)
     {
-        const int len = std::min (detectorChunk, numSamples - start);
+        int len = std::min (detectorChunk, numSamples - start);
+        const bool ramping = rampsRunning;
+        if (ramping)
+            len = recordRamps (len, 0);
+
         withLoopConstants (
-            channels, filtered, rampsRunning,
+            channels, filtered, ramping,
             [&] (auto c, auto f, auto r) {
                 peakLoop<Feedback, Meter, decltype (c)::value, decltype (f)::value, decltype (r)::value> (io, start,
                                                                                                           len, peaks);
             });
+        start += len;
     }
 
     if constexpr (Meter)
         publishMeters (peaks, channels);
 }
 
+template <bool Meter, bool Ramping>
+void ZanOrvoAudioProcessor::mixPeakChunk (float* x, int c, int length, const ChunkGains<Ramping>& gains,
+                                          MeterPeaks& peaks) noexcept
+{
+    const float* applied = gainBlock[c];
+
+    if constexpr (Meter)
+    {
+        const float* levels = detectorBlock[c];
+        const bool monitor = inpMonitorForSC.load (relaxed);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto g = gains.at (i);
+            const float xi = x[i];
+            const float y = mixPeak (xi, g.in, g.out, applied[i], g.wet, g.dry, g.master);
+            x[i] = y;
+            peaks.add (c, monitor ? levels[i] : std::abs (g.in * xi), g.wet * applied[i] + g.dry, std::abs (y));
+        }
+    }
+    else
+    {
+        // Without meters nothing but the output is wanted: the loop vectorises.
+        for (int i = 0; i < length; ++i)
+        {
+            const auto g = gains.at (i);
+            x[i] = mixPeak (x[i], g.in, g.out, applied[i], g.wet, g.dry, g.master);
+        }
+    }
+}
+
 template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping>
 void ZanOrvoAudioProcessor::peakLoop (float* const* io, int start, int length, MeterPeaks& peaks) noexcept
 {
-    // While ramps run, every sample may see new gains and, during a threshold ramp, a new curve, so both are
-    // read where they live. Otherwise they are constants of the chunk, held in locals. Either way every
-    // sample goes through the same steps below, so the two loops give the same output to the bit.
-    PathGains g = currentGains();
-    const GainCurve steadyCurve = compressor.curve;
-    const GainCurve& curve = Ramping ? compressor.curve : steadyCurve;
+    const ChunkGains<Ramping> gains{ rampTrack, currentGains(), aheadDelay.current };
+    const GainCurve& curve = compressor.curve;
+    const bool moving = gains.thresholdMoves();
     auto& follower = compressor.follower;
     const float attack = follower.attackCoef, release = follower.releaseCoef;
     const int holdLength = follower.holdSamples.load (relaxed);
-    const bool monitor = inpMonitorForSC.load (relaxed);
 
-    // One lane per channel, kept in locals: the side-chain filter and the ballistics are serial chains,
-    // and with both channels in one loop the processor overlaps all four of them.
+    // One lane per channel, kept in locals: the side-chain filter and the ballistics are serial chains, and
+    // with both channels in one loop the processor overlaps them.
     struct Lane
     {
         SideChainFilter::State filter;
         float state;
         int hold;
         float gain;
-        float level;
-        float* x;
         const float* detector;
-        PendingGains pending;
+        float* levels;
+        float* gains;
     };
     auto makeLane = [&] (int c)
     {
-        return Lane{ scFilter[c].load(), follower.gainState[c], follower.holdCounter[c],  channelGain[c],
-                     scLevel[c],         io[c] + start,         detectorInput[c] + start, {} };
+        return Lane{ scFilter[c].load(), follower.gainState[c],    follower.holdCounter[c],
+                     channelGain[c],     detectorInput[c] + start, detectorBlock[c],
+                     gainBlock[c] };
     };
-    Lane a = makeLane (0);
-    Lane b = makeLane (Channels > 1 ? 1 : 0);
+    Lane lanes[2]{ makeLane (0), makeLane (Channels > 1 ? 1 : 0) };
 
-    // The detector may be this very channel: it is read before (or, pipelined, ahead of) the output.
+    // The detector level of a sample. The detector may be a channel the output overwrites: every level of
+    // the chunk is taken before any output is written.
     auto detect = [&] (Lane& lane, int i)
     {
         float d = lane.detector[i];
         if constexpr (Filtered)
             d = lane.filter.processSample (d);
-        return std::abs (d * g.det);
+        const float level = std::abs (d * gains.det (i));
+        lane.levels[i] = level;
+        return level;
     };
 
-    auto ballistics = [&] (Lane& lane, float staticGain)
-    { return Follower_ALG::advance (staticGain, lane.state, lane.hold, attack, release, holdLength); };
-
-    auto output = [&] (Lane& lane, int c, int i, float applied)
+    if constexpr (Feedback)
     {
-        const float xi = lane.x[i];
-        const float y = mixPeak (xi, g.in, g.out, applied, g.wet, g.dry, g.master);
-        lane.x[i] = y;
-        if constexpr (Meter)
-            peaks.add (c, monitor ? lane.level : std::abs (g.in * xi), g.wet * applied + g.dry, std::abs (y));
-    };
-
-    // Without feedback the static gain depends on the detector alone, so it may be computed ahead.
-    auto finish = [&] (Lane& lane, int c, int i, float level, float staticGain)
-    {
-        lane.level = level;
-        lane.gain = ballistics (lane, staticGain);
-        output (lane, c, i, lane.gain);
-    };
-
-    // One sample of one channel.
-    auto sample = [&] (Lane& lane, int c, int i)
-    {
-        if constexpr (Feedback)
-        {
-            // The detector hears the signal as the previous sample's gain and the output gain shaped it, so
-            // the curve sits on the ballistics' serial chain.
-            lane.level = detect (lane, i);
-            const float applied = lane.gain;
-            lane.gain = ballistics (lane, curve.gain (lane.level * applied * g.out));
-            output (lane, c, i, applied);
-        }
-        else
-        {
-            const float level = detect (lane, i);
-            finish (lane, c, i, level, curve.gain (level));
-        }
-    };
-
-    if constexpr (Ramping || Feedback)
-    {
+        // The detector hears the signal as the previous sample's gain and the output gain shaped it, so the
+        // curve sits on the ballistics' serial chain; the gain computed at a sample applies from the next.
         for (int i = 0; i < length; ++i)
-        {
-            if constexpr (Ramping)
+            for (int c = 0; c < Channels; ++c)
             {
-                if (rampsRunning)
-                {
-                    applyRamp();
-                    g = currentGains();
-                }
+                Lane& lane = lanes[c];
+                const float applied = lane.gain;
+                const float level = detect (lane, i) * applied * gains.out (i);
+                const float staticGain =
+                    moving ? curve.gainAtThreshold (level, rampTrack.threshold[i]) : curve.gainOnChain (level);
+                lane.gain = Follower_ALG::advance (staticGain, lane.state, lane.hold, attack, release, holdLength);
+                lane.gains[i] = applied;
             }
-            sample (a, 0, i);
-            if constexpr (Channels > 1)
-                sample (b, 1, i);
-        }
     }
     else
     {
-        // The static gains are computed a few samples ahead of the ballistics, so that the logarithm and
-        // power of a loud sample never stall their chain.
-        auto compute = [&] (Lane& lane, int i)
+        // The static gains depend on the detector alone. The chunk runs in stages: while the ballistics work
+        // through one stage, the filters run through the next, whose static gains are then computed as one
+        // vectorised block.
+        constexpr int stage = 32;
+        auto staticGains = [&] (int from, int count)
         {
-            const float level = detect (lane, i);
-            lane.pending.put (i, level, curve.gain (level));
+            for (int c = 0; c < Channels; ++c)
+            {
+                if (moving)
+                    curve.gainsAtThresholds (lanes[c].levels + from, rampTrack.threshold + from, lanes[c].gains + from,
+                                             count);
+                else
+                    curve.gains (lanes[c].levels + from, lanes[c].gains + from, count);
+            }
         };
-        auto pipelined = [&] (Lane& lane, int c, int i)
+        auto ballistics = [&] (int i)
         {
-            const float level = lane.pending.level (i), staticGain = lane.pending.gain (i);
-            if (i + PendingGains::span < length)
-                compute (lane, i + PendingGains::span);
-            finish (lane, c, i, level, staticGain);
+            for (int c = 0; c < Channels; ++c)
+            {
+                Lane& lane = lanes[c];
+                lane.gain = Follower_ALG::advance (lane.gains[i], lane.state, lane.hold, attack, release, holdLength);
+                lane.gains[i] = lane.gain;
+            }
         };
 
-        for (int i = 0; i < std::min (length, PendingGains::span); ++i)
+        const int first = std::min (stage, length);
+        for (int i = 0; i < first; ++i)
+            for (int c = 0; c < Channels; ++c)
+                detect (lanes[c], i);
+        staticGains (0, first);
+
+        for (int from = 0; from < length; from += stage)
         {
-            compute (a, i);
-            if constexpr (Channels > 1)
-                compute (b, i);
-        }
-        for (int i = 0; i < length; ++i)
-        {
-            pipelined (a, 0, i);
-            if constexpr (Channels > 1)
-                pipelined (b, 1, i);
+            const int count = std::min (stage, length - from);
+            const int next = from + stage;
+            const int overlap = std::min (count, std::max (0, length - next));
+            int j = 0;
+            for (; j < overlap; ++j)
+            {
+                for (int c = 0; c < Channels; ++c)
+                    detect (lanes[c], next + j);
+                ballistics (from + j);
+            }
+            for (; j < count; ++j)
+                ballistics (from + j);
+            if (overlap > 0)
+                staticGains (next, overlap);
         }
     }
 
-    auto store = [&] (const Lane& lane, int c)
+    for (int c = 0; c < Channels; ++c)
     {
+        mixPeakChunk<Meter> (io[c] + start, c, length, gains, peaks);
+
+        const Lane& lane = lanes[c];
         if constexpr (Filtered)
             scFilter[c].store (lane.filter);
         follower.gainState[c] = lane.state;
         follower.holdCounter[c] = lane.hold;
         channelGain[c] = lane.gain;
-        scLevel[c] = lane.level;
         if constexpr (Feedback)
             nextChannelGain[c] = lane.gain;
-    };
-    store (a, 0);
-    if constexpr (Channels > 1)
-        store (b, 1);
+        scLevel[c] = lane.levels[length - 1];
+    }
 }
 
 void ZanOrvoAudioProcessor::peak_LR_Audition (juce::AudioBuffer<float>& buffer)
@@ -775,34 +866,33 @@ template <bool Meter> void ZanOrvoAudioProcessor::runAudition (juce::AudioBuffer
     MeterPeaks peaks;
 
     // The user hears the filtered, gained detector in place of the programme; the gain computer rests.
-    for (int start = 0; start < numSamples; start += detectorChunk)
+    for (int start = 0; start < numSamples;)
     {
-        const int len = std::min (detectorChunk, numSamples - start);
+        int len = std::min (detectorChunk, numSamples - start);
+        const bool ramping = rampsRunning;
+        if (ramping)
+            len = recordRamps (len, 0);
         loadDetectorChunk (start, len, channels);
 
-        for (int i = 0; i < len; ++i)
+        auto play = [&] (const auto& gains)
         {
-            if (rampsRunning)
-                applyRamp();
-            else if (!Meter)
-            {
-                // Nothing moves for the rest of the chunk: one multiply per sample.
-                const float det = inDetRamp.current;
-                for (int ch = 0; ch < channels; ++ch)
-                    for (int k = i; k < len; ++k)
-                        io[ch][start + k] = detectorBlock[ch][k] * det;
-                break;
-            }
-
-            const float det = inDetRamp.current, applied = mixRamp.current + mixRamp.currentDry;
             for (int ch = 0; ch < channels; ++ch)
-            {
-                const float d = detectorBlock[ch][i] * det;
-                io[ch][start + i] = d;
-                if constexpr (Meter)
-                    peaks.add (ch, 0.0f, applied, std::abs (d));
-            }
-        }
+                for (int i = 0; i < len; ++i)
+                {
+                    const float d = detectorBlock[ch][i] * gains.det (i);
+                    io[ch][start + i] = d;
+                    if constexpr (Meter)
+                    {
+                        const auto g = gains.at (i);
+                        peaks.add (ch, 0.0f, g.wet + g.dry, std::abs (d));
+                    }
+                }
+        };
+        if (ramping)
+            play (ChunkGains<true>{ rampTrack, currentGains(), aheadDelay.current });
+        else
+            play (ChunkGains<false>{ rampTrack, currentGains(), aheadDelay.current });
+        start += len;
     }
 
     if constexpr (Meter)
@@ -861,12 +951,18 @@ template <bool Feedback, bool Meter> void ZanOrvoAudioProcessor::runAhead (juce:
 
     for (int start = 0; start < numSamples;)
     {
-        // The steady loop reads the delayed detector of a whole chunk before it writes the chunk's new
-        // detector values; that is only right while no slot is read after it was written, that is while
-        // the chunk plus the look-ahead time fits the delay.
-        const int len = std::min ({ detectorChunk, numSamples - start, std::max (1, length - aheadDelay.current) });
+        // A chunk reads the delayed detector of all its samples before it writes its own detector values; that
+        // is only right while no slot is read after the chunk wrote it, that is while the chunk plus the
+        // look-ahead time fits the delay.
+        int len = std::min (detectorChunk, numSamples - start);
+        const bool ramping = rampsRunning;
+        if (ramping)
+            len = recordRamps (len, length);
+        else
+            len = std::min (len, std::max (1, length - aheadDelay.current));
+
         withLoopConstants (
-            channels, filtered, rampsRunning,
+            channels, filtered, ramping,
             [&] (auto c, auto f, auto r) {
                 aheadLoop<Feedback, Meter, decltype (c)::value, decltype (f)::value, decltype (r)::value> (io, start,
                                                                                                            len, peaks);
@@ -881,131 +977,127 @@ template <bool Feedback, bool Meter> void ZanOrvoAudioProcessor::runAhead (juce:
 template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping>
 void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, MeterPeaks& peaks) noexcept
 {
-    // As in the strategies without look-ahead: while ramps run, gains, curve and look-ahead time are read
-    // where they live at every sample, otherwise held in locals; every sample goes through the same steps.
-    PathGains g = currentGains();
-    const GainCurve steadyCurve = compressor.curve;
-    const GainCurve& curve = Ramping ? compressor.curve : steadyCurve;
+    const ChunkGains<Ramping> gains{ rampTrack, currentGains(), aheadDelay.current };
+    const GainCurve& curve = compressor.curve;
+    const bool moving = gains.thresholdMoves();
     auto& follower = compressor.follower;
     const float attack = follower.attackCoef, release = follower.releaseCoef;
     const int holdLength = follower.holdSamples.load (relaxed);
-    const bool monitor = inpMonitorForSC.load (relaxed);
     const int ringLength = lookAheadLength;
-    int delay = aheadDelay.current;
+    auto wrap = [ringLength] (int position) { return position >= ringLength ? position - ringLength : position; };
 
-    // Every per-channel value lives in a local lane, the planner's queue state included, so that nothing on
-    // the serial chains goes through memory.
+    // 1. The levels leaving the delayed detector. Sample i reads it at the look-ahead time the ramps left
+    // after sample i - 1 (the stored read index for the first). Every level of the chunk is read before the
+    // chunk writes its own detector values; the chunk is never longer than the delay, so one wrap keeps
+    // every position in the ring.
+    auto inRuns = [ringLength] (int position, int samples, auto&& run)
+    {
+        const int first = std::min (samples, ringLength - position);
+        run (position, 0, first);
+        run (0, first, samples - first);
+    };
+    for (int c = 0; c < Channels; ++c)
+    {
+        const float* detector = detectorRing[c].data();
+        float* levels = detectorBlock[c];
+        if constexpr (Ramping)
+        {
+            const int write = (int)writeIndex[c];
+            for (int i = 0, read = (int)readIndex[c]; i < length; ++i)
+            {
+                levels[i] = std::abs (detector[read]);
+                read = wrap (wrap (write + i + 1) + gains.delay (i));
+            }
+        }
+        else
+        {
+            inRuns ((int)readIndex[c], length,
+                    [&] (int position, int from, int count)
+                    {
+                        for (int i = 0; i < count; ++i)
+                            levels[from + i] = std::abs (detector[position + i]);
+                    });
+        }
+    }
+
+    // 2. Without feedback the static gain depends on the delayed detector alone: one vectorised block.
+    if constexpr (!Feedback)
+        for (int c = 0; c < Channels; ++c)
+        {
+            if (moving)
+                curve.gainsAtThresholds (detectorBlock[c], rampTrack.threshold, gainBlock[c], length);
+            else
+                curve.gains (detectorBlock[c], gainBlock[c], length);
+        }
+
+    // 3. The audio leaving the delay and the audio entering it.
+    for (int c = 0; c < Channels; ++c)
+    {
+        float* audio = audioRing[c].data();
+        const float* detector = detectorRing[c].data();
+        const float* x = io[c] + start;
+        inRuns ((int)writeIndex[c], length,
+                [&] (int position, int from, int count)
+                {
+                    std::copy (audio + position, audio + position + count, delayedBlock[c] + from);
+                    std::copy (x + from, x + from + count, audio + position);
+                    if constexpr (Meter) // the detector that belongs to the audio leaving the delay
+                        for (int i = 0; i < count; ++i)
+                            leavingLevelBlock[c][from + i] = std::abs (detector[position + i]);
+                });
+    }
+
+    // 4. Sample by sample, both channels in one loop so that the processor overlaps their serial chains: the
+    // detector input through the filter, the ballistics and the gain plan, which leaves the gain to apply
+    // to the sample leaving the delay in `gainBlock`.
     struct Lane
     {
         SideChainFilter::State filter;
         float state;
         int hold;
         float gain;
-        float level;
         int write;
         int read;
         LookAheadPlanner planner;
-        float* x;
         const float* detectorIn;
-        float* audio;
-        float* detector;
+        float* entering;
         const float* levels;
-        const float* gains;
+        float* applied;
     };
     auto makeLane = [&] (int c)
     {
-        return Lane{ scFilter[c].load(),
-                     follower.gainState[c],
-                     follower.holdCounter[c],
-                     channelGain[c],
-                     scLevel[c],
-                     (int)writeIndex[c],
-                     (int)readIndex[c],
-                     loadPlanner (c),
-                     io[c] + start,
-                     detectorInput[c] + start,
-                     audioRing[c].data(),
-                     detectorRing[c].data(),
-                     detectorBlock[c],
-                     gainBlock[c] };
+        return Lane{
+            scFilter[c].load(), follower.gainState[c], follower.holdCounter[c],  channelGain[c],   (int)writeIndex[c],
+            (int)readIndex[c],  loadPlanner (c),       detectorInput[c] + start, enteringBlock[c], detectorBlock[c],
+            gainBlock[c]
+        };
     };
+    Lane lanes[2]{ makeLane (0), makeLane (Channels > 1 ? 1 : 0) };
 
-    Lane a = makeLane (0);
-    Lane b = makeLane (Channels > 1 ? 1 : 0);
-
-    // Steady and without feedback the static gain depends on the delayed detector alone: the levels of the
-    // whole chunk are read first and their gains computed as a block, off the ballistics' chain and
-    // vectorised. No slot read here is written by the chunk before its turn (the caller keeps the chunk
-    // short enough).
-    if constexpr (!Feedback && !Ramping)
+    auto step = [&] (Lane& lane, int i)
     {
-        for (int c = 0; c < Channels; ++c)
-        {
-            const float* detector = detectorRing[c].data();
-            float* levels = detectorBlock[c];
-            int position = (int)readIndex[c];
-            for (int i = 0; i < length;)
-            {
-                const int run = std::min (length - i, ringLength - position);
-                for (int k = 0; k < run; ++k)
-                    levels[i + k] = std::abs (detector[position + k]);
-                i += run;
-                position = 0;
-            }
-            curve.gains (levels, gainBlock[c], length);
-        }
-    }
-
-    auto ballistics = [&] (Lane& lane, float staticGain)
-    { return Follower_ALG::advance (staticGain, lane.state, lane.hold, attack, release, holdLength); };
-
-    // One sample of one channel; the caller wraps the ring positions.
-    auto sample = [&] (Lane& lane, int c, int i)
-    {
-        const int w = lane.write;
+        float d = lane.detectorIn[i];
+        if constexpr (Filtered)
+            d = lane.filter.processSample (d);
+        lane.entering[i] = d * gains.det (i);
 
         // Without feedback the planner receives this sample's gain, with feedback the previous one.
         float next = lane.gain;
         if constexpr (Feedback)
         {
-            lane.level = std::abs (lane.detector[lane.read]);
-            next = ballistics (lane, curve.gain (lane.level * lane.gain));
-        }
-        else if constexpr (Ramping)
-        {
-            lane.level = std::abs (lane.detector[lane.read]);
-            lane.gain = ballistics (lane, curve.gain (lane.level));
+            // Unlike the strategy without look-ahead, the output gain does not enter the feedback level.
+            const float level = lane.levels[i] * lane.gain;
+            const float staticGain =
+                moving ? curve.gainAtThreshold (level, rampTrack.threshold[i]) : curve.gainOnChain (level);
+            next = Follower_ALG::advance (staticGain, lane.state, lane.hold, attack, release, holdLength);
         }
         else
         {
-            lane.level = lane.levels[i];
-            lane.gain = ballistics (lane, lane.gains[i]);
+            lane.gain = Follower_ALG::advance (lane.applied[i], lane.state, lane.hold, attack, release, holdLength);
         }
 
-        const float x = lane.x[i];
-        float d = lane.detectorIn[i];
-        if constexpr (Filtered)
-            d = lane.filter.processSample (d);
-
-        lane.planner.run (lane.gain, w, lane.read, delay);
-        const float applied = lane.planner.aheadGain;
-
-        const float dl = lane.audio[w];
-        const float y = mixAhead (dl, g.in, g.out, applied, g.wet, g.dry, g.master);
-        lane.x[i] = y;
-
-        if constexpr (Meter)
-        {
-            lane.level = std::abs (lane.detector[w]); // the detector sample that belongs to dl
-            peaks.add (c, monitor ? lane.level : std::abs (g.in * dl), applied * g.wet + g.dry, std::abs (y));
-        }
-
-        lane.audio[w] = x;
-        lane.detector[w] = d * g.det;
-
-        ++lane.write;
-        ++lane.read;
-
+        lane.planner.run (lane.gain, lane.write, lane.read, gains.delay (i));
+        lane.applied[i] = lane.planner.aheadGain;
         if constexpr (Feedback)
             lane.gain = next;
     };
@@ -1013,61 +1105,78 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
     if constexpr (Ramping)
     {
         // The look-ahead time may move at every sample: the read position follows it from the next sample.
-        auto follow = [&] (Lane& lane)
-        {
-            if (lane.write == ringLength)
-                lane.write = 0;
-            lane.read = ringPositionAhead (lane.write, delay, ringLength);
-        };
         for (int i = 0; i < length; ++i)
-        {
-            if (rampsRunning)
+            for (int c = 0; c < Channels; ++c)
             {
-                applyRamp();
-                g = currentGains();
-                delay = aheadDelay.current;
+                Lane& lane = lanes[c];
+                step (lane, i);
+                lane.write = wrap (lane.write + 1);
+                lane.read = wrap (lane.write + gains.delay (i));
             }
-            sample (a, 0, i);
-            follow (a);
-            if constexpr (Channels > 1)
-            {
-                sample (b, 1, i);
-                follow (b);
-            }
-        }
     }
     else
     {
         // In runs of samples over which no ring position wraps, so that the loop does no wrapping of its own.
-        auto samplesToWrap = [ringLength] (const Lane& lane) { return ringLength - std::max (lane.write, lane.read); };
-        auto wrap = [ringLength] (Lane& lane)
-        {
-            for (int* position : { &lane.write, &lane.read })
-                if (*position == ringLength)
-                    *position = 0;
-        };
-
         for (int i = 0; i < length;)
         {
-            int end = i + std::min (length - i, samplesToWrap (a));
-            if constexpr (Channels > 1)
-                end = std::min (end, i + samplesToWrap (b));
+            int end = length;
+            for (int c = 0; c < Channels; ++c)
+                end = std::min (end, i + ringLength - std::max (lanes[c].write, lanes[c].read));
 
             for (; i < end; ++i)
-            {
-                sample (a, 0, i);
-                if constexpr (Channels > 1)
-                    sample (b, 1, i);
-            }
+                for (int c = 0; c < Channels; ++c)
+                {
+                    step (lanes[c], i);
+                    ++lanes[c].write;
+                    ++lanes[c].read;
+                }
 
-            wrap (a);
-            if constexpr (Channels > 1)
-                wrap (b);
+            for (int c = 0; c < Channels; ++c)
+            {
+                lanes[c].write = wrap (lanes[c].write);
+                lanes[c].read = wrap (lanes[c].read);
+            }
         }
     }
 
-    auto store = [&] (const Lane& lane, int c)
+    // 5. The detector entering the delay, once every level of the chunk was read.
+    for (int c = 0; c < Channels; ++c)
     {
+        float* detector = detectorRing[c].data();
+        inRuns ((int)writeIndex[c], length,
+                [&] (int position, int from, int count)
+                { std::copy (enteringBlock[c] + from, enteringBlock[c] + from + count, detector + position); });
+    }
+
+    // 4. The output.
+    for (int c = 0; c < Channels; ++c)
+    {
+        float* y = io[c] + start;
+        const float* delayed = delayedBlock[c];
+        const float* applied = gainBlock[c];
+
+        if constexpr (Meter)
+        {
+            const bool monitor = inpMonitorForSC.load (relaxed);
+            for (int i = 0; i < length; ++i)
+            {
+                const auto g = gains.at (i);
+                const float dl = delayed[i];
+                y[i] = mixAhead (dl, g.in, g.out, applied[i], g.wet, g.dry, g.master);
+                peaks.add (c, monitor ? leavingLevelBlock[c][i] : std::abs (g.in * dl), applied[i] * g.wet + g.dry,
+                           std::abs (y[i]));
+            }
+        }
+        else
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                const auto g = gains.at (i);
+                y[i] = mixAhead (delayed[i], g.in, g.out, applied[i], g.wet, g.dry, g.master);
+            }
+        }
+
+        const Lane& lane = lanes[c];
         if constexpr (Filtered)
             scFilter[c].store (lane.filter);
         follower.gainState[c] = lane.state;
@@ -1075,14 +1184,11 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
         channelGain[c] = lane.gain;
         if constexpr (Feedback)
             nextChannelGain[c] = lane.gain;
-        scLevel[c] = lane.level;
+        scLevel[c] = Meter ? leavingLevelBlock[c][length - 1] : detectorBlock[c][length - 1];
         writeIndex[c] = (unsigned)lane.write;
         readIndex[c] = (unsigned)lane.read;
         storePlanner (c, lane.planner);
-    };
-    store (a, 0);
-    if constexpr (Channels > 1)
-        store (b, 1);
+    }
 }
 
 void ZanOrvoAudioProcessor::ahead_LR_Audition (juce::AudioBuffer<float>& buffer)
@@ -1101,36 +1207,43 @@ template <bool Meter> void ZanOrvoAudioProcessor::runAheadAudition (juce::AudioB
     float* const* io = buffer.getArrayOfWritePointers();
     MeterPeaks peaks;
 
-    for (int start = 0; start < numSamples; start += detectorChunk)
+    for (int start = 0; start < numSamples;)
     {
-        const int len = std::min (detectorChunk, numSamples - start);
+        int len = std::min (detectorChunk, numSamples - start);
+        const bool ramping = rampsRunning;
+        if (ramping)
+            len = recordRamps (len, 0);
         loadDetectorChunk (start, len, channels);
 
-        for (int i = 0; i < len; ++i)
+        // The detector signal leaves the delay as the programme would; the read index follows the look-ahead
+        // time for when the audition ends.
+        auto play = [&] (const auto& gains)
         {
-            if (rampsRunning)
-                applyRamp();
-
-            const float det = inDetRamp.current, applied = mixRamp.current + mixRamp.currentDry;
-            const int delay = aheadDelay.current;
-
             for (int ch = 0; ch < channels; ++ch)
             {
                 float* detector = detectorRing[ch].data();
-                const auto w = (int)writeIndex[ch];
-
-                const float v = detector[w];
-                io[ch][start + i] = v;
-                if constexpr (Meter)
-                    peaks.add (ch, 0.0f, applied, std::abs (v));
-
-                detector[w] = detectorBlock[ch][i] * det;
-
-                const int next = nextRingPosition (w, length);
-                writeIndex[ch] = (unsigned)next;
-                readIndex[ch] = (unsigned)ringPositionAhead (next, delay, length);
+                auto w = (int)writeIndex[ch];
+                for (int i = 0; i < len; ++i)
+                {
+                    const float v = detector[w];
+                    io[ch][start + i] = v;
+                    if constexpr (Meter)
+                    {
+                        const auto g = gains.at (i);
+                        peaks.add (ch, 0.0f, g.wet + g.dry, std::abs (v));
+                    }
+                    detector[w] = detectorBlock[ch][i] * gains.det (i);
+                    w = nextRingPosition (w, length);
+                }
+                writeIndex[ch] = (unsigned)w;
+                readIndex[ch] = (unsigned)ringPositionAhead (w, gains.delay (len - 1), length);
             }
-        }
+        };
+        if (ramping)
+            play (ChunkGains<true>{ rampTrack, currentGains(), aheadDelay.current });
+        else
+            play (ChunkGains<false>{ rampTrack, currentGains(), aheadDelay.current });
+        start += len;
     }
 
     if constexpr (Meter)

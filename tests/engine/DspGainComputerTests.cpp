@@ -59,6 +59,17 @@ double decibels (double gain)
 }
 
 constexpr double curveToleranceDb = 0.001;
+
+/** The gains of the levels, one call of a per-level evaluation each. */
+template <float (GainCurve::*gainOf) (float) const noexcept>
+std::vector<float> levelByLevel (const GainCurve& curve, const GainCurve&, const std::vector<float>& levels,
+                                 VectorUnit::Unit)
+{
+    std::vector<float> gains;
+    for (float x : levels)
+        gains.push_back ((curve.*gainOf) (x));
+    return gains;
+}
 } // namespace
 
 TEST (DspGainComputer, StaticGainFollowsTheCurveOverAGridOfLevelsThresholdsRatiosAndKnees)
@@ -67,25 +78,77 @@ TEST (DspGainComputer, StaticGainFollowsTheCurveOverAGridOfLevelsThresholdsRatio
     const float ratios[] = { 1.0f, 1.5f, 4.0f, 10.0f, 10000.0f, -0.1f, -1.0f, -10.0f, -50.0f };
     const float knees[] = { 0.0f, 0.3f, 1.0f, 1.92f };
 
+    std::vector<float> levels;
+    for (double levelDb = -130.0; levelDb <= 24.0; levelDb += 0.37)
+        levels.push_back ((float)std::pow (10.0, levelDb / 20.0));
+    const int count = (int)levels.size();
+
+    // Every evaluation of the curve: level by level, on a serial chain, as blocks on each vector unit, and
+    // moved to the threshold from a curve prepared at another one, as a threshold ramp does.
+    struct Path
+    {
+        const char* what;
+        std::vector<float> (*evaluate) (const GainCurve& curve, const GainCurve& elsewhere, const std::vector<float>& x,
+                                        VectorUnit::Unit unit);
+        bool perUnit;
+    };
+    const Path paths[] = {
+        { "gain", levelByLevel<&GainCurve::gain>, false },
+        { "gainOnChain", levelByLevel<&GainCurve::gainOnChain>, false },
+        { "gains",
+          [] (const GainCurve& c, const GainCurve&, const std::vector<float>& x, VectorUnit::Unit unit)
+          {
+              std::vector<float> g (x.size());
+              c.gains (x.data(), g.data(), (int)x.size(), unit);
+              return g;
+          },
+          true },
+        { "gainAtThreshold",
+          [] (const GainCurve& c, const GainCurve& elsewhere, const std::vector<float>& x, VectorUnit::Unit)
+          {
+              std::vector<float> g;
+              for (float v : x)
+                  g.push_back (elsewhere.gainAtThreshold (v, c.threshold));
+              return g;
+          },
+          false },
+        { "gainsAtThresholds",
+          [] (const GainCurve& c, const GainCurve& elsewhere, const std::vector<float>& x, VectorUnit::Unit unit)
+          {
+              std::vector<float> g (x.size()), t (x.size(), c.threshold);
+              elsewhere.gainsAtThresholds (x.data(), t.data(), g.data(), (int)x.size(), unit);
+              return g;
+          },
+          true },
+    };
+
     for (float thresholdDb : thresholds)
         for (float ratio : ratios)
             for (float knee : knees)
             {
                 Compressor_ALG c;
                 prepare (c, thresholdDb, ratio, knee);
+                const auto elsewhere = GainCurve::prepared (1.0f - (thresholdDb + 30.0f) / 96.0f, ratio, knee);
 
-                for (double levelDb = -130.0; levelDb <= 24.0; levelDb += 0.37)
-                {
-                    const auto x = (float)std::pow (10.0, levelDb / 20.0);
-                    const double expected = referenceStaticGain (x, thresholdDb, ratio, knee);
-                    const double actual = c.pCompressor (x);
-                    // Gains below 1e-30 are outside any audible range and below the float grid's comfort.
-                    if (expected < 1.0e-30)
-                        continue;
-                    ASSERT_NEAR (decibels (actual), decibels (expected), curveToleranceDb)
-                        << "level " << levelDb << " dB, threshold " << thresholdDb << " dB, ratio " << ratio
-                        << ", knee " << knee;
-                }
+                for (const auto& path : paths)
+                    for (auto unit : { VectorUnit::Unit::portable, VectorUnit::Unit::avx2, VectorUnit::Unit::avx512 })
+                    {
+                        if (!VectorUnit::isAvailable (unit) || (!path.perUnit && unit != VectorUnit::Unit::portable))
+                            continue;
+
+                        const auto actual = path.evaluate (c.curve, elsewhere, levels, unit);
+                        for (int i = 0; i < count; ++i)
+                        {
+                            const double expected = referenceStaticGain (levels[(size_t)i], thresholdDb, ratio, knee);
+                            // Gains below 1e-30 are outside any audible range and below the float grid's comfort.
+                            if (expected < 1.0e-30)
+                                continue;
+                            ASSERT_NEAR (decibels (actual[(size_t)i]), decibels (expected), curveToleranceDb)
+                                << path.what << " on unit " << (int)unit << ": level "
+                                << 20.0 * std::log10 (levels[(size_t)i]) << " dB, threshold " << thresholdDb
+                                << " dB, ratio " << ratio << ", knee " << knee;
+                        }
+                    }
             }
 }
 
@@ -265,16 +328,29 @@ TEST (DspGainComputer, BallisticsClampNonFiniteAndOutOfRangeStates)
 
 TEST (DspGainComputer, FastLogarithmAndPowerStayWithinAFewPartsInTenMillion)
 {
-    for (double e = -126.0; e < 128.0; e += 0.013)
+    struct Logarithm
     {
-        const auto x = (float)std::exp2 (e);
-        ASSERT_NEAR (FastMath::log2 (x), std::log2 ((double)x), 2e-6 * std::max (1.0, std::abs (e))) << x;
-    }
-    for (double a = -126.0; a < 127.0; a += 0.011)
+        const char* what;
+        float (*log2) (float);
+    };
+    for (const auto& k : { Logarithm{ "log2", FastMath::log2 }, Logarithm{ "log2ByTable", FastMath::log2ByTable } })
+        for (double e = -126.0; e < 128.0; e += 0.013)
+        {
+            const auto x = (float)std::exp2 (e);
+            ASSERT_NEAR (k.log2 (x), std::log2 ((double)x), 2e-6 * std::max (1.0, std::abs (e))) << k.what << " " << x;
+        }
+
+    struct Power
     {
-        const auto f = (float)a;
-        ASSERT_NEAR (FastMath::exp2 (f) / std::exp2 ((double)f), 1.0, 3e-7) << a;
-    }
+        const char* what;
+        float (*exp2) (float);
+    };
+    for (const auto& k : { Power{ "exp2", FastMath::exp2 }, Power{ "exp2ByTable", FastMath::exp2ByTable } })
+        for (double a = -126.0; a < 127.0; a += 0.011)
+        {
+            const auto f = (float)a;
+            ASSERT_NEAR (k.exp2 (f) / std::exp2 ((double)f), 1.0, 3e-7) << k.what << " " << a;
+        }
 }
 
 TEST (DspGainComputer, BlockEvaluationMatchesLevelByLevel)
@@ -296,18 +372,35 @@ TEST (DspGainComputer, BlockEvaluationMatchesLevelByLevel)
         for (float special : { 0.0f, nan, inf, 1.0e-40f, 3.0e38f })
             levels.push_back (special);
 
-        std::vector<float> block (levels.size());
-        c.curve.gains (levels.data(), block.data(), (int)levels.size());
+        // A block of thresholds running down, as a ramp's do.
+        std::vector<float> thresholds;
         for (size_t i = 0; i < levels.size(); ++i)
+            thresholds.push_back (c.curve.threshold - 0.3f * (float)i / (float)levels.size());
+
+        for (auto unit : { VectorUnit::Unit::portable, VectorUnit::Unit::avx2, VectorUnit::Unit::avx512 })
         {
-            const float single = c.curve.gain (levels[i]);
-            if (std::isnan (single))
+            if (!VectorUnit::isAvailable (unit))
+                continue;
+
+            std::vector<float> block (levels.size()), moved (levels.size());
+            c.curve.gains (levels.data(), block.data(), (int)levels.size(), unit);
+            c.curve.gainsAtThresholds (levels.data(), thresholds.data(), moved.data(), (int)levels.size(), unit);
+
+            auto expectSame = [&] (float actual, float single, const char* what, size_t i)
             {
-                EXPECT_TRUE (std::isnan (block[i])) << levels[i];
-            }
-            else
+                if (std::isnan (single))
+                {
+                    EXPECT_TRUE (std::isnan (actual)) << what << " on unit " << (int)unit << ": " << levels[i];
+                }
+                else
+                {
+                    EXPECT_EQ (actual, single) << what << " on unit " << (int)unit << ": " << levels[i];
+                }
+            };
+            for (size_t i = 0; i < levels.size(); ++i)
             {
-                EXPECT_EQ (block[i], single) << levels[i];
+                expectSame (block[i], c.curve.gain (levels[i]), "gains", i);
+                expectSame (moved[i], c.curve.gainAtThreshold (levels[i], thresholds[i]), "gainsAtThresholds", i);
             }
         }
     }
@@ -321,4 +414,14 @@ TEST (DspGainComputer, BlockEvaluationMatchesLevelByLevel)
     EXPECT_TRUE (std::isnan (rising.pCompressor (nan)));
     EXPECT_TRUE (std::isnan (rising.pCompressor (inf)));
     EXPECT_EQ (falling.pCompressor (inf), 0.0f);
+    for (const auto* curve : { &rising.curve, &falling.curve })
+    {
+        EXPECT_EQ (curve->gainOnChain (0.0f), 1.0f);
+        EXPECT_EQ (curve->gainAtThreshold (0.0f, curve->threshold - 0.1f), 1.0f);
+        EXPECT_TRUE (std::isnan (curve->gainOnChain (nan)));
+        EXPECT_TRUE (std::isnan (curve->gainAtThreshold (nan, curve->threshold - 0.1f)));
+    }
+    EXPECT_TRUE (std::isnan (rising.curve.gainAtThreshold (inf, 0.5f)));
+    EXPECT_EQ (falling.curve.gainOnChain (inf), 0.0f);
+    EXPECT_EQ (falling.curve.gainAtThreshold (inf, 0.5f), 0.0f);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 TEST (DspGainRamp, ReachesItsTargetLinearlyOnTheLastSampleOfTheBlock)
 {
@@ -73,6 +75,57 @@ TEST (DspGainRamp, DryFollowsOneMinusWetAndLandsOnItsOwnTarget)
     }
     EXPECT_EQ (mix.current, 0.333f);
     EXPECT_EQ (mix.currentDry, 0.667f);
+}
+
+TEST (DspGainRamp, RecordedInRunsTheRampTakesTheSameValuesAsSampleBySample)
+{
+    // A chunk records a ramp's values in one run, which may end before the ramp does or go past its end.
+    struct Case
+    {
+        float from, to;
+        int samples, run;
+    };
+    const Case cases[] = {
+        { 1.0f, 0.5011872f, 512, 512 }, { 1.0f, 0.5011872f, 512, 100 }, { 0.0f, 1.0f, 256, 1000 },
+        { 0.8f, 0.2f, 64, 7 },          { 0.25f, 4.0f, 1, 3 },          { 0.3f, 0.30001f, 512, 64 }
+    };
+    for (const auto& k : cases)
+    {
+        GainRamp single, runs;
+        MixRamp mixSingle, mixRuns;
+        single.current = runs.current = mixSingle.current = mixRuns.current = k.from;
+        single.start (k.to, (float)k.samples);
+        runs.start (k.to, (float)k.samples);
+        mixSingle.startMix ({ k.to, 1.0f - k.to }, (float)k.samples);
+        mixRuns.startMix ({ k.to, 1.0f - k.to }, (float)k.samples);
+
+        std::vector<float> expected, expectedDry;
+        while (single.running)
+        {
+            single.advance();
+            mixSingle.advanceMix();
+            expected.push_back (single.current);
+            expectedDry.push_back (mixSingle.currentDry);
+        }
+
+        std::vector<float> recorded, recordedDry;
+        while (runs.running)
+        {
+            std::vector<float> values ((size_t)k.run), wet ((size_t)k.run), dry ((size_t)k.run);
+            const int moved = runs.advanceInto (values.data(), k.run);
+            ASSERT_EQ (mixRuns.advanceMixInto (wet.data(), dry.data(), k.run), moved);
+            ASSERT_TRUE (std::equal (values.begin(), values.begin() + moved, wet.begin()))
+                << "the wet factor is the ramp";
+            recorded.insert (recorded.end(), values.begin(), values.begin() + moved);
+            recordedDry.insert (recordedDry.end(), dry.begin(), dry.begin() + moved);
+            ASSERT_TRUE (moved == k.run || !runs.running) << "a run stops early only on the sample that arrives";
+        }
+
+        EXPECT_EQ (recorded, expected) << k.from << " to " << k.to << " in runs of " << k.run;
+        EXPECT_EQ (recordedDry, expectedDry) << k.from << " to " << k.to << " in runs of " << k.run;
+        EXPECT_EQ (runs.current, k.to);
+        EXPECT_EQ (mixRuns.currentDry, 1.0f - k.to);
+    }
 }
 
 TEST (DspGainRamp, LookAheadDelayMovesOverTenBlocks)

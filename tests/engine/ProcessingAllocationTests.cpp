@@ -173,8 +173,7 @@ TEST_F (ProcessingTest, ProcessBlockNeverAllocatesInAnyMode)
           },
           noChange },
         { "side-chain filter frequency changes", 0, nothing,
-          [] (ZanOrvoAudioProcessor& p, int block)
-          { setPlain (p, FILTER_FREQ_ID, 200.0f + 900.0f * (float)block); } },
+          [] (ZanOrvoAudioProcessor& p, int block) { setPlain (p, FILTER_FREQ_ID, 200.0f + 900.0f * (float)block); } },
         { "threshold and gains ramping", 0, nothing,
           [] (ZanOrvoAudioProcessor& p, int block)
           {
@@ -182,6 +181,30 @@ TEST_F (ProcessingTest, ProcessBlockNeverAllocatesInAnyMode)
               setPlain (p, OUTPUT_ID, block % 2 == 0 ? -3.0f : 3.0f);
               setPlain (p, DRYWET_ID, block % 2 == 0 ? 40.0f : 90.0f);
           } },
+        { "heavy compression", 0, [] (ZanOrvoAudioProcessor& p) { setPlain (p, THRESHOLD_ID, -40.0f); }, noChange },
+        { "heavy compression with feedback", 0,
+          [] (ZanOrvoAudioProcessor& p)
+          {
+              setPlain (p, THRESHOLD_ID, -40.0f);
+              setPlain (p, FEEDBACK_ID, 1.0f);
+          },
+          noChange },
+        { "heavy compression with look-ahead", 0,
+          [] (ZanOrvoAudioProcessor& p)
+          {
+              setPlain (p, THRESHOLD_ID, -40.0f);
+              lookAheadOn (p, 5.0f);
+          },
+          noChange },
+        { "threshold ramping with look-ahead and feedback", 0,
+          [] (ZanOrvoAudioProcessor& p)
+          {
+              setPlain (p, FEEDBACK_ID, 1.0f);
+              lookAheadOn (p, 5.0f);
+          },
+          [] (ZanOrvoAudioProcessor& p, int block) { setPlain (p, THRESHOLD_ID, block % 2 == 0 ? -40.0f : -10.0f); } },
+        { "threshold ramping with feedback", 0, [] (ZanOrvoAudioProcessor& p) { setPlain (p, FEEDBACK_ID, 1.0f); },
+          [] (ZanOrvoAudioProcessor& p, int block) { setPlain (p, THRESHOLD_ID, block % 2 == 0 ? -40.0f : -10.0f); } },
         { "look-ahead time moving", 0, nothing,
           [] (ZanOrvoAudioProcessor& p, int block) { lookAheadOn (p, block % 2 == 0 ? 2.0f : 18.0f); } },
         { "switching on and off", 0, nothing,

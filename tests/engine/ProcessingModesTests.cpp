@@ -292,6 +292,84 @@ TEST_F (ProcessingTest, ThresholdAndGainChangesRampLinearlyOverOneBlock)
     }
 }
 
+TEST_F (ProcessingTest, AutomatedThresholdFollowsTheFormulasInEveryMode)
+{
+    // A host automating the threshold: a new value before every block, which the curve follows sample by
+    // sample along the block's straight ramp on the level scale.
+    struct Case
+    {
+        const char* what;
+        bool feedback, lookAhead;
+    };
+    const Case cases[] = {
+        { "plain", false, false },
+        { "feedback", true, false },
+        { "look-ahead", false, true },
+        { "look-ahead feedback", true, true },
+    };
+    const float thresholds[] = { -30.0f, -18.0f, -36.0f, -24.0f, -12.0f, -40.0f, -40.0f };
+    constexpr int blocks = (int)std::size (thresholds);
+
+    for (const auto& k : cases)
+    {
+        auto p = makeProcessor();
+        auto ref = configure (*p, { -24.0f, 4.2144203f, 0.5f, 2.0f, 80.0f });
+        set (*p, FEEDBACK_ID, k.feedback ? 1.0f : 0.0f);
+        if (k.lookAhead)
+            lookAhead (*p, 0.0f);
+        settle (*p, 2, 6);
+        ref.feedback = k.feedback;
+        ref.feedbackHearsOutputGain = !k.lookAhead;
+
+        // Each block's ramp as the ramps are specified: a step of (target - current) / n per sample, landing on
+        // the target at the block's last sample or as soon as it gets there.
+        const auto input = sweptNoise (2, blocks * blockSize, 47);
+        Signal output (2);
+        std::vector<float> thresholdDb;
+        float current = p->thresholdRamp.current;
+        for (int b = 0; b < blocks; ++b)
+        {
+            set (*p, THRESHOLD_ID, thresholds[b]);
+            const float target = p->thresholdScale.load();
+            const float step = (target - current) / (float)blockSize;
+            for (int i = 0; i < blockSize; ++i)
+            {
+                current += step;
+                const bool arrived = step < 0.0f ? current <= target : current >= target;
+                if (i == blockSize - 1 || arrived)
+                {
+                    current = target;
+                }
+                thresholdDb.push_back ((current - 1.0f) * 96.0f);
+            }
+
+            Signal part (2);
+            for (size_t ch = 0; ch < 2; ++ch)
+                part[ch].assign (input[ch].begin() + b * blockSize, input[ch].begin() + (b + 1) * blockSize);
+            const auto rendered = render (*p, part);
+            for (size_t ch = 0; ch < 2; ++ch)
+                output[ch].insert (output[ch].end(), rendered[ch].begin(), rendered[ch].end());
+        }
+
+        // With look-ahead (and no lead) the detector and the audio leave the delay together, and the threshold
+        // of the moment meets the detector of the latency before.
+        const size_t latency = k.lookAhead ? (size_t)p->lookAheadLength : 0;
+        Signal expected (2, std::vector<float> (input[0].size()));
+        for (size_t i = 0; i < input[0].size(); ++i)
+        {
+            ref.thresholdDb = thresholdDb[i];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float x = i < latency ? 0.0f : input[(size_t)ch][i - latency];
+                expected[(size_t)ch][i] = ref.process (ch, x, x);
+            }
+        }
+        expectWithinDb (output, expected, formulaToleranceDb);
+        if (HasFatalFailure())
+            FAIL() << k.what;
+    }
+}
+
 TEST_F (ProcessingTest, SampleBySampleAndBlockLoopsGiveTheSameOutput)
 {
     // While no ramp runs the processor takes its block loops; with `rampsRunning` raised (and no ramp
