@@ -789,8 +789,9 @@ void ZanOrvoAudioProcessor::peakLoop (float* const* io, int start, int length, M
     {
         // The static gains depend on the detector alone. The chunk runs in stages: while the ballistics work
         // through one stage, the filters run through the next, whose static gains are then computed as one
-        // vectorised block.
-        constexpr int stage = 32;
+        // vectorised block. Stages of 64 measured a few percent faster than 32 or 128: long enough to spread
+        // the curve's call over many samples, short enough that the levels are still in the first-level cache.
+        constexpr int stage = 64;
         auto staticGains = [&] (int from, int count)
         {
             for (int c = 0; c < Channels; ++c)
