@@ -141,6 +141,24 @@ struct Follower_ALG
     /** Hold length in samples: whole milliseconds only, rounded to the nearest sample. */
     static int holdLength (float holdMs, float sampleRate) noexcept;
 
+    /** The ballistics' settings, read once for a run of samples. */
+    struct Settings
+    {
+        float attack;
+        float release;
+        int holdLength;
+
+        forcedinline float advance (float staticGain, float& state, int& hold) const noexcept
+        {
+            return Follower_ALG::advance (staticGain, state, hold, attack, release, holdLength);
+        }
+    };
+
+    Settings settings() const noexcept
+    {
+        return { attackCoef, releaseCoef, holdSamples.load (std::memory_order_relaxed) };
+    }
+
     /** One ballistics step of a channel whose smoothed gain is `state` and hold count `hold`.
         Taking the state by reference lets the processor's block loops keep it in registers. */
     forcedinline static float advance (float staticGain, float& state, int& hold, float attack, float release,
@@ -220,7 +238,5 @@ public:
 
 inline float Compressor_ALG::calcAttenuatorGR (const float& level, const int& channel) noexcept
 {
-    return Follower_ALG::advance (curve.gain (level), follower.gainState[channel], follower.holdCounter[channel],
-                                  follower.attackCoef, follower.releaseCoef,
-                                  follower.holdSamples.load (std::memory_order_relaxed));
+    return follower.settings().advance (curve.gain (level), follower.gainState[channel], follower.holdCounter[channel]);
 }

@@ -326,6 +326,17 @@ private:
     void useRings (unsigned parts) noexcept;
     void delayThroughRings (juce::AudioBuffer<float>& buffer) noexcept;
     void settleFilters() noexcept;
+    /** A channel's serial state, copied into locals for a chunk: the side-chain filter, the ballistics and the
+        gain applied last. */
+    struct ChannelCarry
+    {
+        SideChainFilter::State filter;
+        float state;
+        int hold;
+        float gain;
+    };
+    ChannelCarry loadCarry (int channel) const noexcept;
+    template <bool Feedback, bool Filtered> void storeCarry (int channel, const ChannelCarry& carry) noexcept;
     LookAheadPlanner loadPlanner (int channel) noexcept;
     void storePlanner (int channel, const LookAheadPlanner& planner) noexcept;
 

@@ -733,28 +733,17 @@ void ZanOrvoAudioProcessor::peakLoop (float* const* io, int start, int length, M
     const ChunkGains<Ramping> gains{ rampTrack, currentGains(), aheadDelay.current };
     const GainCurve& curve = compressor.curve;
     const bool moving = gains.thresholdMoves();
-    auto& follower = compressor.follower;
-    const float attack = follower.attackCoef, release = follower.releaseCoef;
-    const int holdLength = follower.holdSamples.load (relaxed);
+    const auto ballistics = compressor.follower.settings();
 
     // One lane per channel, kept in locals: the side-chain filter and the ballistics are serial chains, and
     // with both channels in one loop the processor overlaps them.
-    struct Lane
+    struct Lane : ChannelCarry
     {
-        SideChainFilter::State filter;
-        float state;
-        int hold;
-        float gain;
         const float* detector;
         float* levels;
         float* gains;
     };
-    auto makeLane = [&] (int c)
-    {
-        return Lane{ scFilter[c].load(), follower.gainState[c],    follower.holdCounter[c],
-                     channelGain[c],     detectorInput[c] + start, detectorBlock[c],
-                     gainBlock[c] };
-    };
+    auto makeLane = [&] (int c) { return Lane{ { loadCarry (c) }, detectorInput[c] + start, detectorBlock[c], gainBlock[c] }; };
     Lane lanes[2]{ makeLane (0), makeLane (Channels > 1 ? 1 : 0) };
 
     // The detector level of a sample. The detector may be a channel the output overwrites: every level of
@@ -781,7 +770,7 @@ void ZanOrvoAudioProcessor::peakLoop (float* const* io, int start, int length, M
                 const float level = detect (lane, i) * applied * gains.out (i);
                 const float staticGain =
                     moving ? curve.gainAtThreshold (level, rampTrack.threshold[i]) : curve.gainOnChain (level);
-                lane.gain = Follower_ALG::advance (staticGain, lane.state, lane.hold, attack, release, holdLength);
+                lane.gain = ballistics.advance (staticGain, lane.state, lane.hold);
                 lane.gains[i] = applied;
             }
     }
@@ -803,12 +792,12 @@ void ZanOrvoAudioProcessor::peakLoop (float* const* io, int start, int length, M
                     curve.gains (lanes[c].levels + from, lanes[c].gains + from, count);
             }
         };
-        auto ballistics = [&] (int i)
+        auto follow = [&] (int i)
         {
             for (int c = 0; c < Channels; ++c)
             {
                 Lane& lane = lanes[c];
-                lane.gain = Follower_ALG::advance (lane.gains[i], lane.state, lane.hold, attack, release, holdLength);
+                lane.gain = ballistics.advance (lane.gains[i], lane.state, lane.hold);
                 lane.gains[i] = lane.gain;
             }
         };
@@ -829,10 +818,10 @@ void ZanOrvoAudioProcessor::peakLoop (float* const* io, int start, int length, M
             {
                 for (int c = 0; c < Channels; ++c)
                     detect (lanes[c], next + j);
-                ballistics (from + j);
+                follow (from + j);
             }
             for (; j < count; ++j)
-                ballistics (from + j);
+                follow (from + j);
             if (overlap > 0)
                 staticGains (next, overlap);
         }
@@ -841,16 +830,8 @@ void ZanOrvoAudioProcessor::peakLoop (float* const* io, int start, int length, M
     for (int c = 0; c < Channels; ++c)
     {
         mixPeakChunk<Meter> (io[c] + start, c, length, gains, peaks);
-
-        const Lane& lane = lanes[c];
-        if constexpr (Filtered)
-            scFilter[c].store (lane.filter);
-        follower.gainState[c] = lane.state;
-        follower.holdCounter[c] = lane.hold;
-        channelGain[c] = lane.gain;
-        if constexpr (Feedback)
-            nextChannelGain[c] = lane.gain;
-        scLevel[c] = lane.levels[length - 1];
+        storeCarry<Feedback, Filtered> (c, lanes[c]);
+        scLevel[c] = lanes[c].levels[length - 1];
     }
 }
 
@@ -902,6 +883,25 @@ template <bool Meter> void ZanOrvoAudioProcessor::runAudition (juce::AudioBuffer
 
 //==============================================================================
 // Look-ahead.
+
+ZanOrvoAudioProcessor::ChannelCarry ZanOrvoAudioProcessor::loadCarry (int channel) const noexcept
+{
+    const auto& follower = compressor.follower;
+    return { scFilter[channel].load(), follower.gainState[channel], follower.holdCounter[channel],
+             channelGain[channel] };
+}
+
+template <bool Feedback, bool Filtered>
+void ZanOrvoAudioProcessor::storeCarry (int channel, const ChannelCarry& carry) noexcept
+{
+    if constexpr (Filtered)
+        scFilter[channel].store (carry.filter);
+    compressor.follower.gainState[channel] = carry.state;
+    compressor.follower.holdCounter[channel] = carry.hold;
+    channelGain[channel] = carry.gain;
+    if constexpr (Feedback)
+        nextChannelGain[channel] = carry.gain;
+}
 
 LookAheadPlanner ZanOrvoAudioProcessor::loadPlanner (int channel) noexcept
 {
@@ -981,9 +981,7 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
     const ChunkGains<Ramping> gains{ rampTrack, currentGains(), aheadDelay.current };
     const GainCurve& curve = compressor.curve;
     const bool moving = gains.thresholdMoves();
-    auto& follower = compressor.follower;
-    const float attack = follower.attackCoef, release = follower.releaseCoef;
-    const int holdLength = follower.holdSamples.load (relaxed);
+    const auto ballistics = compressor.follower.settings();
     const int ringLength = lookAheadLength;
     auto wrap = [ringLength] (int position) { return position >= ringLength ? position - ringLength : position; };
 
@@ -1051,12 +1049,8 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
     // 4. Sample by sample, both channels in one loop so that the processor overlaps their serial chains: the
     // detector input through the filter, the ballistics and the gain plan, which leaves the gain to apply
     // to the sample leaving the delay in `gainBlock`.
-    struct Lane
+    struct Lane : ChannelCarry
     {
-        SideChainFilter::State filter;
-        float state;
-        int hold;
-        float gain;
         int write;
         int read;
         LookAheadPlanner planner;
@@ -1067,11 +1061,8 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
     };
     auto makeLane = [&] (int c)
     {
-        return Lane{
-            scFilter[c].load(), follower.gainState[c], follower.holdCounter[c],  channelGain[c],   (int)writeIndex[c],
-            (int)readIndex[c],  loadPlanner (c),       detectorInput[c] + start, enteringBlock[c], detectorBlock[c],
-            gainBlock[c]
-        };
+        return Lane{ { loadCarry (c) },         (int)writeIndex[c], (int)readIndex[c], loadPlanner (c),
+                     detectorInput[c] + start, enteringBlock[c],   detectorBlock[c],  gainBlock[c] };
     };
     Lane lanes[2]{ makeLane (0), makeLane (Channels > 1 ? 1 : 0) };
 
@@ -1090,11 +1081,11 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
             const float level = lane.levels[i] * lane.gain;
             const float staticGain =
                 moving ? curve.gainAtThreshold (level, rampTrack.threshold[i]) : curve.gainOnChain (level);
-            next = Follower_ALG::advance (staticGain, lane.state, lane.hold, attack, release, holdLength);
+            next = ballistics.advance (staticGain, lane.state, lane.hold);
         }
         else
         {
-            lane.gain = Follower_ALG::advance (lane.applied[i], lane.state, lane.hold, attack, release, holdLength);
+            lane.gain = ballistics.advance (lane.applied[i], lane.state, lane.hold);
         }
 
         lane.planner.run (lane.gain, lane.write, lane.read, gains.delay (i));
@@ -1178,13 +1169,7 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
         }
 
         const Lane& lane = lanes[c];
-        if constexpr (Filtered)
-            scFilter[c].store (lane.filter);
-        follower.gainState[c] = lane.state;
-        follower.holdCounter[c] = lane.hold;
-        channelGain[c] = lane.gain;
-        if constexpr (Feedback)
-            nextChannelGain[c] = lane.gain;
+        storeCarry<Feedback, Filtered> (c, lane);
         scLevel[c] = Meter ? leavingLevelBlock[c][length - 1] : detectorBlock[c][length - 1];
         writeIndex[c] = (unsigned)lane.write;
         readIndex[c] = (unsigned)lane.read;
