@@ -14,8 +14,8 @@ constexpr float negativeKneeBase = 0.01f;
 constexpr float negativeKneeSpan = 0.4940388f;
 constexpr float negativeKneeBias = 0.9f;
 
-constexpr float octavesPerScale = 15.945254f;  // 4.8 * log2(10): a distance on the level scale in octaves
-constexpr float scalePerOctave = 0.062714581f; // 0.20833334 * log10(2): an octave on the level scale
+constexpr float octavesPerScale = 15.945254f;           // 4.8 * log2(10): a distance on the level scale in octaves
+constexpr float scalePerOctave = 0.062714581f;          // 0.20833334 * log10(2): an octave on the level scale
 constexpr float lowestOctaves = -1.0f / scalePerOctave; // -96 dBFS, where the level scale is held at 0
 constexpr float minimumOctaves = -126.0f;               // the range of FastMath::exp2
 constexpr float maximumOctaves = 126.99f;
@@ -154,6 +154,53 @@ forcedinline void GainCurve::gainsLoop (const GainCurve& curve, const float* lev
     }
 }
 
+forcedinline void GainCurve::commonGainsLoop (const GainCurve& curve, const float* levels, float* result, int count,
+                                              int& outside) noexcept
+{
+    // The formula where its guards all pass: a level from -96 dBFS up to `commonLargest`, whose exponent
+    // lies inside the power's range. There every guard of the formula leaves its value as it is, so the
+    // result is the formula's to the bit. The logarithm and the power take any bit pattern without harm, so
+    // a level outside gives a result that is merely wrong, and counted.
+    using FastMath::select;
+    constexpr float commonLargest = 1.8446744e19f; // 2^64, +385 dBFS
+    const GainCurve c = curve;
+    int missed = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = levels[i];
+        const float octaves = FastMath::log2 (x);
+        const float v = octaves - c.chainKneeVertex;
+        const bool inKnee = (c.kneeLowLin < x) & (x < c.kneeHighLin);
+        const float a =
+            select (inKnee, c.chainKneeA * v * v + c.chainKneeB, c.chainLineA * octaves + c.chainLineB) - octaves;
+        const float g = FastMath::exp2 (a);
+        const bool below = c.isBelowKnee (x);
+        const bool common = (x >= _LOWEST_DBA) & (x <= commonLargest) & (a >= minimumOctaves) & (a <= maximumOctaves);
+        missed += (int)(!below & !common);
+        result[i] = select (below, 1.0f, g);
+    }
+    outside = missed;
+}
+
+forcedinline void GainCurve::blockGains (const GainCurve& curve, const float* levels, float* result, int count) noexcept
+{
+    // Quiet blocks are common: when every level lies below the knee, no logarithm is taken at all.
+    int compressed = 0;
+    for (int i = 0; i < count; ++i)
+        compressed += (int)!curve.isBelowKnee (levels[i]);
+
+    if (compressed == 0)
+    {
+        std::fill (result, result + count, 1.0f);
+        return;
+    }
+
+    int outside = 0;
+    commonGainsLoop (curve, levels, result, count, outside);
+    if (outside > 0)
+        gainsLoop (curve, levels, result, count);
+}
+
 forcedinline void GainCurve::movedGainsLoop (const GainCurve& curve, const float* levels, const float* thresholds,
                                              float* result, int count) noexcept
 {
@@ -164,18 +211,18 @@ forcedinline void GainCurve::movedGainsLoop (const GainCurve& curve, const float
 
 struct GainCurve::VectorKernels
 {
-    using Gains = VectorUnit::Kernels<&GainCurve::gainsLoop, const GainCurve&, const float*, float*, int>;
+    using BlockGains = VectorUnit::Kernels<&GainCurve::blockGains, const GainCurve&, const float*, float*, int>;
     using MovedGains =
         VectorUnit::Kernels<&GainCurve::movedGainsLoop, const GainCurve&, const float*, const float*, float*, int>;
 
     // Chosen when the library loads, never on the audio thread.
     static const VectorUnit::Unit widest;
-    static const Gains::Function gains;
+    static const BlockGains::Function blockGains;
     static const MovedGains::Function movedGains;
 };
 
 const VectorUnit::Unit GainCurve::VectorKernels::widest = VectorUnit::widest();
-const GainCurve::VectorKernels::Gains::Function GainCurve::VectorKernels::gains = Gains::pick (widest);
+const GainCurve::VectorKernels::BlockGains::Function GainCurve::VectorKernels::blockGains = BlockGains::pick (widest);
 const GainCurve::VectorKernels::MovedGains::Function GainCurve::VectorKernels::movedGains = MovedGains::pick (widest);
 
 namespace
@@ -222,18 +269,8 @@ void GainCurve::gains (const float* levels, float* result, int count) const noex
 
 void GainCurve::gains (const float* levels, float* result, int count, VectorUnit::Unit unit) const noexcept
 {
-    // Quiet blocks are common: when every level lies below the knee, no logarithm is taken at all.
-    int compressed = 0;
-    for (int i = 0; i < count; ++i)
-        compressed += isBelowKnee (levels[i]) ? 0 : 1;
-
-    if (compressed == 0)
-    {
-        std::fill (result, result + count, 1.0f);
-        return;
-    }
-
-    const auto kernel = unit == VectorKernels::widest ? VectorKernels::gains : VectorKernels::Gains::pick (unit);
+    const auto kernel =
+        unit == VectorKernels::widest ? VectorKernels::blockGains : VectorKernels::BlockGains::pick (unit);
     kernel (*this, levels, result, count);
 }
 

@@ -116,6 +116,16 @@ private:
     static float movedFormula (const GainCurve& curve, float x, float t) noexcept;
 
     static void gainsLoop (const GainCurve& curve, const float* levels, float* result, int count) noexcept;
+
+    /** `gainsLoop` for the levels a signal has, without the guards for the ends of the float range: counts
+        in `outside` the compressed levels it could not take, whose results the caller must not use. */
+    static void commonGainsLoop (const GainCurve& curve, const float* levels, float* result, int count,
+                                 int& outside) noexcept;
+
+    /** The whole of `gains`: unity for a block below the knee, else `commonGainsLoop`, and `gainsLoop` where
+        that could not take every level. */
+    static void blockGains (const GainCurve& curve, const float* levels, float* result, int count) noexcept;
+
     static void movedGainsLoop (const GainCurve& curve, const float* levels, const float* thresholds, float* result,
                                 int count) noexcept;
 

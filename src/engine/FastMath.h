@@ -39,10 +39,11 @@ forcedinline float log2 (float x) noexcept
     float m;
     std::memcpy (&m, &bits, sizeof (m));
 
-    // ln m = 2 atanh s with s = (m - 1)/(m + 1), |s| < 0.172: four terms leave an error below 1e-10.
+    // ln m = 2 atanh s with s = (m - 1)/(m + 1), |s| < 0.172: three terms fitted to the interval leave an
+    // error below 4e-8.
     const float s = (m - 1.0f) / (m + 1.0f);
     const float s2 = s * s;
-    const float lnM = 2.0f * s * (1.0f + s2 * (0.33333334f + s2 * (0.2f + s2 * 0.14285715f)));
+    const float lnM = 2.0f * s * (1.0f + s2 * (0.33326714f + s2 * 0.2064374f));
     return (float)e + lnM * 1.44269504f;
 }
 
@@ -126,21 +127,20 @@ forcedinline float exp2ByTable (float a) noexcept
     return exp2ByTable (a, 0.0f);
 }
 
-/** 2^a for a in [-126, 127). */
+/** 2^a for a in [-126, 127). Any other a gives a meaningless but harmless value (no conversion overflows). */
 forcedinline float exp2 (float a) noexcept
 {
-    // 2^a = 2^n * 2^r with n the nearest integer and |r| <= 0.5; the Taylor series of 2^r to the seventh
-    // power leaves an error below 1e-8.
-    const float shifted = a + 0.5f;
-    auto n = (int)shifted;
-    n -= (int)((float)n > shifted);
-    const float r = a - (float)n;
+    // 2^a = 2^n * 2^r with n the nearest integer and |r| <= 0.5: adding 1.5 * 2^23 rounds a to n and leaves
+    // n in the low bits. A polynomial of the fifth degree fitted to 2^r leaves a relative error below 1e-7.
+    constexpr float roundToWhole = 12582912.0f;
+    const float shifted = a + roundToWhole;
+    const float r = a - (shifted - roundToWhole);
     const float p =
-        1.0f + r * (0.69314718f +
-                    r * (0.24022651f +
-                         r * (0.055504109f +
-                              r * (0.0096181291f + r * (0.0013333558f + r * (0.00015403530f + r * 0.000015252734f))))));
-    const auto scaleBits = (std::uint32_t) (n + 127) << 23;
+        1.0f + r * (0.69314698f + r * (0.24022242f + r * (0.055507338f + r * (0.0096715129f + r * 0.0013264724f))));
+    std::uint32_t n, magic;
+    std::memcpy (&n, &shifted, sizeof (n));
+    std::memcpy (&magic, &roundToWhole, sizeof (magic));
+    const std::uint32_t scaleBits = (n - magic + 127u) << 23;
     float scale;
     std::memcpy (&scale, &scaleBits, sizeof (scale));
     return p * scale;

@@ -361,46 +361,56 @@ TEST (DspGainComputer, BlockEvaluationMatchesLevelByLevel)
     {
         float thresholdDb, ratio, knee;
     };
-    for (const auto& k : { Case{ -24.0f, 4.0f, 1.0f }, Case{ -60.0f, 10000.0f, 1.92f }, Case{ -12.0f, -1.0f, 0.5f } })
+    // The last case's steep falling line takes the gain's exponent out of the power's range for the loudest
+    // levels, which must take the guarded way although every level is ordinary.
+    for (const auto& k : { Case{ -24.0f, 4.0f, 1.0f }, Case{ -60.0f, 10000.0f, 1.92f }, Case{ -12.0f, -1.0f, 0.5f },
+                           Case{ -60.0f, -0.1f, 0.3f } })
     {
         Compressor_ALG c;
         prepare (c, k.thresholdDb, k.ratio, k.knee);
 
-        std::vector<float> levels;
+        // The levels a signal has, and then the same with levels at the ends of the float range among them,
+        // which take the block's guarded way.
+        std::vector<float> ordinary;
         for (double dB = -140.0; dB < 30.0; dB += 0.29)
-            levels.push_back ((float)std::pow (10.0, dB / 20.0));
-        for (float special : { 0.0f, nan, inf, 1.0e-40f, 3.0e38f })
-            levels.push_back (special);
+            ordinary.push_back ((float)std::pow (10.0, dB / 20.0));
+        std::vector<float> withSpecials = ordinary;
+        for (float special : { 0.0f, nan, inf, 1.0e-40f, 3.0e38f, -1.0f })
+            withSpecials.insert (withSpecials.begin() + (std::ptrdiff_t)withSpecials.size() / 2, special);
 
-        // A block of thresholds running down, as a ramp's do.
-        std::vector<float> thresholds;
-        for (size_t i = 0; i < levels.size(); ++i)
-            thresholds.push_back (c.curve.threshold - 0.3f * (float)i / (float)levels.size());
-
-        for (auto unit : { VectorUnit::Unit::portable, VectorUnit::Unit::avx2, VectorUnit::Unit::avx512 })
+        for (const auto& levels : { ordinary, withSpecials })
         {
-            if (!VectorUnit::isAvailable (unit))
-                continue;
 
-            std::vector<float> block (levels.size()), moved (levels.size());
-            c.curve.gains (levels.data(), block.data(), (int)levels.size(), unit);
-            c.curve.gainsAtThresholds (levels.data(), thresholds.data(), moved.data(), (int)levels.size(), unit);
-
-            auto expectSame = [&] (float actual, float single, const char* what, size_t i)
-            {
-                if (std::isnan (single))
-                {
-                    EXPECT_TRUE (std::isnan (actual)) << what << " on unit " << (int)unit << ": " << levels[i];
-                }
-                else
-                {
-                    EXPECT_EQ (actual, single) << what << " on unit " << (int)unit << ": " << levels[i];
-                }
-            };
+            // A block of thresholds running down, as a ramp's do.
+            std::vector<float> thresholds;
             for (size_t i = 0; i < levels.size(); ++i)
+                thresholds.push_back (c.curve.threshold - 0.3f * (float)i / (float)levels.size());
+
+            for (auto unit : { VectorUnit::Unit::portable, VectorUnit::Unit::avx2, VectorUnit::Unit::avx512 })
             {
-                expectSame (block[i], c.curve.gain (levels[i]), "gains", i);
-                expectSame (moved[i], c.curve.gainAtThreshold (levels[i], thresholds[i]), "gainsAtThresholds", i);
+                if (!VectorUnit::isAvailable (unit))
+                    continue;
+
+                std::vector<float> block (levels.size()), moved (levels.size());
+                c.curve.gains (levels.data(), block.data(), (int)levels.size(), unit);
+                c.curve.gainsAtThresholds (levels.data(), thresholds.data(), moved.data(), (int)levels.size(), unit);
+
+                auto expectSame = [&] (float actual, float single, const char* what, size_t i)
+                {
+                    if (std::isnan (single))
+                    {
+                        EXPECT_TRUE (std::isnan (actual)) << what << " on unit " << (int)unit << ": " << levels[i];
+                    }
+                    else
+                    {
+                        EXPECT_EQ (actual, single) << what << " on unit " << (int)unit << ": " << levels[i];
+                    }
+                };
+                for (size_t i = 0; i < levels.size(); ++i)
+                {
+                    expectSame (block[i], c.curve.gain (levels[i]), "gains", i);
+                    expectSame (moved[i], c.curve.gainAtThreshold (levels[i], thresholds[i]), "gainsAtThresholds", i);
+                }
             }
         }
     }
