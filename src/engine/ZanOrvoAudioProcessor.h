@@ -345,6 +345,15 @@ private:
         Returns the samples recorded. */
     int recordRamps (int length, int ringLength) noexcept;
 
+    /** The next chunk of a block with `remaining` samples left: at most `detectorChunk` long, and while ramps
+        run, as long as `recordRamps` (with the ring length) recorded. */
+    struct Chunk
+    {
+        int length;
+        bool ramping;
+    };
+    Chunk nextChunk (int remaining, int ringLength) noexcept;
+
     template <bool Feedback, bool Meter> void runPeak (juce::AudioBuffer<float>& buffer) noexcept;
     template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping>
     void peakLoop (float* const* io, int start, int length, MeterPeaks& peaks) noexcept;

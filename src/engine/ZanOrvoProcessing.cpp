@@ -651,6 +651,14 @@ int ZanOrvoAudioProcessor::recordRamps (int length, int ringLength) noexcept
     return end;
 }
 
+ZanOrvoAudioProcessor::Chunk ZanOrvoAudioProcessor::nextChunk (int remaining, int ringLength) noexcept
+{
+    const int length = std::min (detectorChunk, remaining);
+    if (!rampsRunning)
+        return { length, false };
+    return { recordRamps (length, ringLength), true };
+}
+
 //==============================================================================
 // Strategies without look-ahead.
 //
@@ -679,10 +687,9 @@ template <bool Feedback, bool Meter> void ZanOrvoAudioProcessor::runPeak (juce::
 
     for (int start = 0; start < numSamples;)
     {
-        int len = std::min (detectorChunk, numSamples - start);
-        const bool ramping = rampsRunning;
-        if (ramping)
-            len = recordRamps (len, 0);
+        const auto chunk = nextChunk (numSamples - start, 0);
+        const int len = chunk.length;
+        const bool ramping = chunk.ramping;
 
         withLoopConstants (
             channels, filtered, ramping,
@@ -743,7 +750,9 @@ void ZanOrvoAudioProcessor::peakLoop (float* const* io, int start, int length, M
         float* levels;
         float* gains;
     };
-    auto makeLane = [&] (int c) { return Lane{ { loadCarry (c) }, detectorInput[c] + start, detectorBlock[c], gainBlock[c] }; };
+    auto makeLane = [&] (int c) {
+        return Lane{ { loadCarry (c) }, detectorInput[c] + start, detectorBlock[c], gainBlock[c] };
+    };
     Lane lanes[2]{ makeLane (0), makeLane (Channels > 1 ? 1 : 0) };
 
     // The detector level of a sample. The detector may be a channel the output overwrites: every level of
@@ -850,10 +859,9 @@ template <bool Meter> void ZanOrvoAudioProcessor::runAudition (juce::AudioBuffer
     // The user hears the filtered, gained detector in place of the programme; the gain computer rests.
     for (int start = 0; start < numSamples;)
     {
-        int len = std::min (detectorChunk, numSamples - start);
-        const bool ramping = rampsRunning;
-        if (ramping)
-            len = recordRamps (len, 0);
+        const auto chunk = nextChunk (numSamples - start, 0);
+        const int len = chunk.length;
+        const bool ramping = chunk.ramping;
         loadDetectorChunk (start, len, channels);
 
         auto play = [&] (const auto& gains)
@@ -955,12 +963,9 @@ template <bool Feedback, bool Meter> void ZanOrvoAudioProcessor::runAhead (juce:
         // A chunk reads the delayed detector of all its samples before it writes its own detector values; that
         // is only right while no slot is read after the chunk wrote it, that is while the chunk plus the
         // look-ahead time fits the delay.
-        int len = std::min (detectorChunk, numSamples - start);
-        const bool ramping = rampsRunning;
-        if (ramping)
-            len = recordRamps (len, length);
-        else
-            len = std::min (len, std::max (1, length - aheadDelay.current));
+        const auto chunk = nextChunk (numSamples - start, length);
+        const bool ramping = chunk.ramping;
+        const int len = ramping ? chunk.length : std::min (chunk.length, std::max (1, length - aheadDelay.current));
 
         withLoopConstants (
             channels, filtered, ramping,
@@ -1061,7 +1066,7 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
     };
     auto makeLane = [&] (int c)
     {
-        return Lane{ { loadCarry (c) },         (int)writeIndex[c], (int)readIndex[c], loadPlanner (c),
+        return Lane{ { loadCarry (c) },        (int)writeIndex[c], (int)readIndex[c], loadPlanner (c),
                      detectorInput[c] + start, enteringBlock[c],   detectorBlock[c],  gainBlock[c] };
     };
     Lane lanes[2]{ makeLane (0), makeLane (Channels > 1 ? 1 : 0) };
@@ -1195,10 +1200,9 @@ template <bool Meter> void ZanOrvoAudioProcessor::runAheadAudition (juce::AudioB
 
     for (int start = 0; start < numSamples;)
     {
-        int len = std::min (detectorChunk, numSamples - start);
-        const bool ramping = rampsRunning;
-        if (ramping)
-            len = recordRamps (len, 0);
+        const auto chunk = nextChunk (numSamples - start, 0);
+        const int len = chunk.length;
+        const bool ramping = chunk.ramping;
         loadDetectorChunk (start, len, channels);
 
         // The detector signal leaves the delay as the programme would; the read index follows the look-ahead
