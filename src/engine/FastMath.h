@@ -40,11 +40,12 @@ forcedinline float log2 (float x) noexcept
     std::memcpy (&m, &bits, sizeof (m));
 
     // ln m = 2 atanh s with s = (m - 1)/(m + 1), |s| < 0.172: three terms fitted to the interval leave an
-    // error below 4e-8.
+    // error below 4e-8. Taken to octaves, log2 m = s k0 + s^3 (k1 + k2 s^2): the terms run side by side
+    // rather than nested, which shortens the chain from the division to the result.
     const float s = (m - 1.0f) / (m + 1.0f);
     const float s2 = s * s;
-    const float lnM = 2.0f * s * (1.0f + s2 * (0.33326714f + s2 * 0.2064374f));
-    return (float)e + lnM * 1.44269504f;
+    const float k0 = 2.88539008f, k1 = 0.96160570f, k2 = 0.59565243f;
+    return (float)e + (s * k0 + (s * s2) * (k1 + s2 * k2));
 }
 
 /** Tables of the latency-short forms below, filled when the library loads. */
@@ -135,8 +136,10 @@ forcedinline float exp2 (float a) noexcept
     constexpr float roundToWhole = 12582912.0f;
     const float shifted = a + roundToWhole;
     const float r = a - (shifted - roundToWhole);
-    const float p =
-        1.0f + r * (0.69314698f + r * (0.24022242f + r * (0.055507338f + r * (0.0096715129f + r * 0.0013264724f))));
+    // The terms in pairs (Estrin's form): three short chains side by side instead of one of five steps.
+    const float r2 = r * r;
+    const float p = 1.0f + ((r * 0.69314698f + r2 * (0.24022242f + r * 0.055507338f))
+                            + (r2 * r2) * (0.0096715129f + r * 0.0013264724f));
     std::uint32_t n, magic;
     std::memcpy (&n, &shifted, sizeof (n));
     std::memcpy (&magic, &roundToWhole, sizeof (magic));
