@@ -201,6 +201,13 @@ forcedinline void GainCurve::blockGains (const GainCurve& curve, const float* le
         gainsLoop (curve, levels, result, count);
 }
 
+forcedinline void GainCurve::pairGains (const GainCurve& curve, const float* levelsA, float* resultA,
+                                        const float* levelsB, float* resultB, int count) noexcept
+{
+    blockGains (curve, levelsA, resultA, count);
+    blockGains (curve, levelsB, resultB, count);
+}
+
 forcedinline void GainCurve::movedGainsLoop (const GainCurve& curve, const float* levels, const float* thresholds,
                                              float* result, int count) noexcept
 {
@@ -212,6 +219,8 @@ forcedinline void GainCurve::movedGainsLoop (const GainCurve& curve, const float
 struct GainCurve::VectorKernels
 {
     using BlockGains = VectorUnit::Kernels<&GainCurve::blockGains, const GainCurve&, const float*, float*, int>;
+    using PairGains =
+        VectorUnit::Kernels<&GainCurve::pairGains, const GainCurve&, const float*, float*, const float*, float*, int>;
     using MovedGains =
         VectorUnit::Kernels<&GainCurve::movedGainsLoop, const GainCurve&, const float*, const float*, float*, int>;
 
@@ -219,11 +228,13 @@ struct GainCurve::VectorKernels
     static const VectorUnit::Unit widest;
     static const BlockGains::Function blockGains;
     static const MovedGains::Function movedGains;
+    static const PairGains::Function pairGains;
 };
 
 const VectorUnit::Unit GainCurve::VectorKernels::widest = VectorUnit::widest();
 const GainCurve::VectorKernels::BlockGains::Function GainCurve::VectorKernels::blockGains = BlockGains::pick (widest);
 const GainCurve::VectorKernels::MovedGains::Function GainCurve::VectorKernels::movedGains = MovedGains::pick (widest);
+const GainCurve::VectorKernels::PairGains::Function GainCurve::VectorKernels::pairGains = PairGains::pick (widest);
 
 namespace
 {
@@ -272,6 +283,12 @@ void GainCurve::gains (const float* levels, float* result, int count, VectorUnit
     const auto kernel =
         unit == VectorKernels::widest ? VectorKernels::blockGains : VectorKernels::BlockGains::pick (unit);
     kernel (*this, levels, result, count);
+}
+
+void GainCurve::gains (const float* levelsA, float* resultA, const float* levelsB, float* resultB,
+                       int count) const noexcept
+{
+    VectorKernels::pairGains (*this, levelsA, resultA, levelsB, resultB, count);
 }
 
 float GainCurve::gainAtThreshold (float x, float movedThreshold) const noexcept

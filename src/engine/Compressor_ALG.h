@@ -94,6 +94,10 @@ struct GainCurve
         level by level. The thresholds run one way through the block, as a ramp's do. */
     void gainsAtThresholds (const float* levels, const float* thresholds, float* result, int count) const noexcept;
 
+    /** `gains` for two blocks of the same length, as a stereo track's two channels have: in one call, so
+        that the setup of a short block runs once. */
+    void gains (const float* levelsA, float* resultA, const float* levelsB, float* resultB, int count) const noexcept;
+
     /** `gains` and `gainsAtThresholds` on a given vector unit, for tests that compare the units. */
     void gains (const float* levels, float* result, int count, VectorUnit::Unit unit) const noexcept;
     void gainsAtThresholds (const float* levels, const float* thresholds, float* result, int count,
@@ -125,6 +129,10 @@ private:
     /** The whole of `gains`: unity for a block below the knee, else `commonGainsLoop`, and `gainsLoop` where
         that could not take every level. */
     static void blockGains (const GainCurve& curve, const float* levels, float* result, int count) noexcept;
+
+    /** `blockGains` for two blocks. */
+    static void pairGains (const GainCurve& curve, const float* levelsA, float* resultA, const float* levelsB,
+                           float* resultB, int count) noexcept;
 
     static void movedGainsLoop (const GainCurve& curve, const float* levels, const float* thresholds, float* result,
                                 int count) noexcept;

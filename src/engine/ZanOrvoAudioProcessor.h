@@ -354,6 +354,10 @@ private:
     };
     Chunk nextChunk (int remaining, int ringLength) noexcept;
 
+    /** The static gains of `detectorBlock`'s levels from `from` on, into `gainBlock`, at each sample's
+        threshold while one moves. */
+    template <int Channels> void staticGains (int from, int count, bool thresholdMoves) noexcept;
+
     template <bool Feedback, bool Meter> void runPeak (juce::AudioBuffer<float>& buffer) noexcept;
     template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping>
     void peakLoop (float* const* io, int start, int length, MeterPeaks& peaks) noexcept;

@@ -734,6 +734,26 @@ void ZanOrvoAudioProcessor::mixPeakChunk (float* x, int c, int length, const Chu
     }
 }
 
+template <int Channels> void ZanOrvoAudioProcessor::staticGains (int from, int count, bool thresholdMoves) noexcept
+{
+    const GainCurve& curve = compressor.curve;
+    if (thresholdMoves)
+    {
+        for (int c = 0; c < Channels; ++c)
+            curve.gainsAtThresholds (detectorBlock[c] + from, rampTrack.threshold + from, gainBlock[c] + from, count);
+    }
+    else if constexpr (Channels == 2)
+    {
+        // Both channels in one call: a block's setup, which is much of the cost of a short block, runs once.
+        curve.gains (detectorBlock[0] + from, gainBlock[0] + from, detectorBlock[1] + from, gainBlock[1] + from,
+                     count);
+    }
+    else
+    {
+        curve.gains (detectorBlock[0] + from, gainBlock[0] + from, count);
+    }
+}
+
 template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping>
 void ZanOrvoAudioProcessor::peakLoop (float* const* io, int start, int length, MeterPeaks& peaks) noexcept
 {
@@ -790,17 +810,6 @@ void ZanOrvoAudioProcessor::peakLoop (float* const* io, int start, int length, M
         // vectorised block. Stages of 64 measured a few percent faster than 32 or 128: long enough to spread
         // the curve's call over many samples, short enough that the levels are still in the first-level cache.
         constexpr int stage = 64;
-        auto staticGains = [&] (int from, int count)
-        {
-            for (int c = 0; c < Channels; ++c)
-            {
-                if (moving)
-                    curve.gainsAtThresholds (lanes[c].levels + from, rampTrack.threshold + from, lanes[c].gains + from,
-                                             count);
-                else
-                    curve.gains (lanes[c].levels + from, lanes[c].gains + from, count);
-            }
-        };
         auto follow = [&] (int i)
         {
             for (int c = 0; c < Channels; ++c)
@@ -815,7 +824,7 @@ void ZanOrvoAudioProcessor::peakLoop (float* const* io, int start, int length, M
         for (int i = 0; i < first; ++i)
             for (int c = 0; c < Channels; ++c)
                 detect (lanes[c], i);
-        staticGains (0, first);
+        staticGains<Channels> (0, first, moving);
 
         for (int from = 0; from < length; from += stage)
         {
@@ -832,7 +841,7 @@ void ZanOrvoAudioProcessor::peakLoop (float* const* io, int start, int length, M
             for (; j < count; ++j)
                 follow (from + j);
             if (overlap > 0)
-                staticGains (next, overlap);
+                staticGains<Channels> (next, overlap, moving);
         }
     }
 
@@ -1026,13 +1035,7 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
 
     // 2. Without feedback the static gain depends on the delayed detector alone: one vectorised block.
     if constexpr (!Feedback)
-        for (int c = 0; c < Channels; ++c)
-        {
-            if (moving)
-                curve.gainsAtThresholds (detectorBlock[c], rampTrack.threshold, gainBlock[c], length);
-            else
-                curve.gains (detectorBlock[c], gainBlock[c], length);
-        }
+        staticGains<Channels> (0, length, moving);
 
     // 3. The audio leaving the delay and the audio entering it.
     for (int c = 0; c < Channels; ++c)

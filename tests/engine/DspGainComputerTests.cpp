@@ -412,6 +412,18 @@ TEST (DspGainComputer, BlockEvaluationMatchesLevelByLevel)
                     expectSame (moved[i], c.curve.gainAtThreshold (levels[i], thresholds[i]), "gainsAtThresholds", i);
                 }
             }
+
+            // Two blocks in one call, as for the two channels of a stereo track: each keeps its own levels.
+            const std::vector<float> reversed (levels.rbegin(), levels.rend());
+            std::vector<float> first (levels.size()), second (levels.size());
+            c.curve.gains (levels.data(), first.data(), reversed.data(), second.data(), (int)levels.size());
+            auto same = [] (float actual, float single)
+            { return std::isnan (single) ? std::isnan (actual) : actual == single; };
+            for (size_t i = 0; i < levels.size(); ++i)
+            {
+                EXPECT_TRUE (same (first[i], c.curve.gain (levels[i]))) << "first block: " << levels[i];
+                EXPECT_TRUE (same (second[i], c.curve.gain (reversed[i]))) << "second block: " << reversed[i];
+            }
         }
     }
 
