@@ -154,8 +154,7 @@ forcedinline void GainCurve::gainsLoop (const GainCurve& curve, const float* lev
     }
 }
 
-forcedinline void GainCurve::commonGainsLoop (const GainCurve& curve, const float* levels, float* result, int count,
-                                              int& outside) noexcept
+forcedinline float GainCurve::commonGain (const GainCurve& c, float x, int& missed) noexcept
 {
     // The formula where its guards all pass: a level from -96 dBFS up to `commonLargest`, whose exponent
     // lies inside the power's range. There every guard of the formula leaves its value as it is, so the
@@ -163,22 +162,25 @@ forcedinline void GainCurve::commonGainsLoop (const GainCurve& curve, const floa
     // a level outside gives a result that is merely wrong, and counted.
     using FastMath::select;
     constexpr float commonLargest = 1.8446744e19f; // 2^64, +385 dBFS
+    const float octaves = FastMath::log2 (x);
+    const float v = octaves - c.chainKneeVertex;
+    const bool inKnee = (c.kneeLowLin < x) & (x < c.kneeHighLin);
+    const float a =
+        select (inKnee, c.chainKneeA * v * v + c.chainKneeB, c.chainLineA * octaves + c.chainLineB) - octaves;
+    const float g = FastMath::exp2 (a);
+    const bool below = c.isBelowKnee (x);
+    const bool common = (x >= _LOWEST_DBA) & (x <= commonLargest) & (a >= minimumOctaves) & (a <= maximumOctaves);
+    missed += (int)(!below & !common);
+    return select (below, 1.0f, g);
+}
+
+forcedinline void GainCurve::commonGainsLoop (const GainCurve& curve, const float* levels, float* result, int count,
+                                              int& outside) noexcept
+{
     const GainCurve c = curve;
     int missed = 0;
     for (int i = 0; i < count; ++i)
-    {
-        const float x = levels[i];
-        const float octaves = FastMath::log2 (x);
-        const float v = octaves - c.chainKneeVertex;
-        const bool inKnee = (c.kneeLowLin < x) & (x < c.kneeHighLin);
-        const float a =
-            select (inKnee, c.chainKneeA * v * v + c.chainKneeB, c.chainLineA * octaves + c.chainLineB) - octaves;
-        const float g = FastMath::exp2 (a);
-        const bool below = c.isBelowKnee (x);
-        const bool common = (x >= _LOWEST_DBA) & (x <= commonLargest) & (a >= minimumOctaves) & (a <= maximumOctaves);
-        missed += (int)(!below & !common);
-        result[i] = select (below, 1.0f, g);
-    }
+        result[i] = commonGain (c, levels[i], missed);
     outside = missed;
 }
 
@@ -204,8 +206,32 @@ forcedinline void GainCurve::blockGains (const GainCurve& curve, const float* le
 forcedinline void GainCurve::pairGains (const GainCurve& curve, const float* levelsA, float* resultA,
                                         const float* levelsB, float* resultB, int count) noexcept
 {
-    blockGains (curve, levelsA, resultA, count);
-    blockGains (curve, levelsB, resultB, count);
+    // Both blocks in one loop: each step has twice the independent work, which a short block's few steps
+    // need to keep the vector unit busy. A quiet block takes its own way, which needs no logarithm.
+    int compressedA = 0, compressedB = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        compressedA += (int)!curve.isBelowKnee (levelsA[i]);
+        compressedB += (int)!curve.isBelowKnee (levelsB[i]);
+    }
+    if (compressedA == 0 || compressedB == 0)
+    {
+        blockGains (curve, levelsA, resultA, count);
+        blockGains (curve, levelsB, resultB, count);
+        return;
+    }
+
+    const GainCurve c = curve;
+    int missedA = 0, missedB = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        resultA[i] = commonGain (c, levelsA[i], missedA);
+        resultB[i] = commonGain (c, levelsB[i], missedB);
+    }
+    if (missedA > 0)
+        gainsLoop (curve, levelsA, resultA, count);
+    if (missedB > 0)
+        gainsLoop (curve, levelsB, resultB, count);
 }
 
 forcedinline void GainCurve::movedGainsLoop (const GainCurve& curve, const float* levels, const float* thresholds,

@@ -121,6 +121,9 @@ private:
 
     static void gainsLoop (const GainCurve& curve, const float* levels, float* result, int count) noexcept;
 
+    /** One level of `commonGainsLoop`: raises `missed` for a compressed level it could not take. */
+    static float commonGain (const GainCurve& c, float x, int& missed) noexcept;
+
     /** `gainsLoop` for the levels a signal has, without the guards for the ends of the float range: counts
         in `outside` the compressed levels it could not take, whose results the caller must not use. */
     static void commonGainsLoop (const GainCurve& curve, const float* levels, float* result, int count,
@@ -130,7 +133,7 @@ private:
         that could not take every level. */
     static void blockGains (const GainCurve& curve, const float* levels, float* result, int count) noexcept;
 
-    /** `blockGains` for two blocks. */
+    /** `blockGains` for two blocks, in one loop where both have compressed levels. */
     static void pairGains (const GainCurve& curve, const float* levelsA, float* resultA, const float* levelsB,
                            float* resultB, int count) noexcept;
 

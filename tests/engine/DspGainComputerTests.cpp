@@ -413,16 +413,20 @@ TEST (DspGainComputer, BlockEvaluationMatchesLevelByLevel)
                 }
             }
 
-            // Two blocks in one call, as for the two channels of a stereo track: each keeps its own levels.
-            const std::vector<float> reversed (levels.rbegin(), levels.rend());
-            std::vector<float> first (levels.size()), second (levels.size());
-            c.curve.gains (levels.data(), first.data(), reversed.data(), second.data(), (int)levels.size());
+            // Two blocks in one call, as for the two channels of a stereo track: each keeps its own levels,
+            // whether the other is loud too or silent.
+            const std::vector<float> reversed (levels.rbegin(), levels.rend()), silence (levels.size(), 0.0f);
             auto same = [] (float actual, float single)
             { return std::isnan (single) ? std::isnan (actual) : actual == single; };
-            for (size_t i = 0; i < levels.size(); ++i)
+            for (const auto* partner : { &reversed, &silence })
             {
-                EXPECT_TRUE (same (first[i], c.curve.gain (levels[i]))) << "first block: " << levels[i];
-                EXPECT_TRUE (same (second[i], c.curve.gain (reversed[i]))) << "second block: " << reversed[i];
+                std::vector<float> first (levels.size()), second (levels.size());
+                c.curve.gains (levels.data(), first.data(), partner->data(), second.data(), (int)levels.size());
+                for (size_t i = 0; i < levels.size(); ++i)
+                {
+                    EXPECT_TRUE (same (first[i], c.curve.gain (levels[i]))) << "first block: " << levels[i];
+                    EXPECT_TRUE (same (second[i], c.curve.gain ((*partner)[i]))) << "second block: " << (*partner)[i];
+                }
             }
         }
     }
