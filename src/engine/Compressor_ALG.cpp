@@ -184,13 +184,18 @@ forcedinline void GainCurve::commonGainsLoop (const GainCurve& curve, const floa
     outside = missed;
 }
 
-forcedinline void GainCurve::blockGains (const GainCurve& curve, const float* levels, float* result, int count) noexcept
+forcedinline int GainCurve::countCompressed (const GainCurve& curve, const float* levels, int count) noexcept
 {
-    // Quiet blocks are common: when every level lies below the knee, no logarithm is taken at all.
     int compressed = 0;
     for (int i = 0; i < count; ++i)
         compressed += (int)!curve.isBelowKnee (levels[i]);
+    return compressed;
+}
 
+forcedinline void GainCurve::compressedBlockGains (const GainCurve& curve, const float* levels, float* result,
+                                                   int count, int compressed) noexcept
+{
+    // Quiet blocks are common: when every level lies below the knee, no logarithm is taken at all.
     if (compressed == 0)
     {
         std::fill (result, result + count, 1.0f);
@@ -203,24 +208,25 @@ forcedinline void GainCurve::blockGains (const GainCurve& curve, const float* le
         gainsLoop (curve, levels, result, count);
 }
 
+forcedinline void GainCurve::blockGains (const GainCurve& curve, const float* levels, float* result, int count) noexcept
+{
+    compressedBlockGains (curve, levels, result, count, countCompressed (curve, levels, count));
+}
+
 forcedinline void GainCurve::pairGains (const GainCurve& curve, const float* levelsA, float* resultA,
                                         const float* levelsB, float* resultB, int count) noexcept
 {
-    // Both blocks in one loop: each step has twice the independent work, which a short block's few steps
-    // need to keep the vector unit busy. A quiet block takes its own way, which needs no logarithm.
-    int compressedA = 0, compressedB = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        compressedA += (int)!curve.isBelowKnee (levelsA[i]);
-        compressedB += (int)!curve.isBelowKnee (levelsB[i]);
-    }
+    const int compressedA = countCompressed (curve, levelsA, count);
+    const int compressedB = countCompressed (curve, levelsB, count);
     if (compressedA == 0 || compressedB == 0)
     {
-        blockGains (curve, levelsA, resultA, count);
-        blockGains (curve, levelsB, resultB, count);
+        compressedBlockGains (curve, levelsA, resultA, count, compressedA);
+        compressedBlockGains (curve, levelsB, resultB, count, compressedB);
         return;
     }
 
+    // Both blocks in one loop: each step has twice the independent work, which a short block's few steps
+    // need to keep the vector unit busy.
     const GainCurve c = curve;
     int missedA = 0, missedB = 0;
     for (int i = 0; i < count; ++i)

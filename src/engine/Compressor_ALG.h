@@ -129,8 +129,15 @@ private:
     static void commonGainsLoop (const GainCurve& curve, const float* levels, float* result, int count,
                                  int& outside) noexcept;
 
-    /** The whole of `gains`: unity for a block below the knee, else `commonGainsLoop`, and `gainsLoop` where
-        that could not take every level. */
+    /** How many levels of a block the knee or the line takes (a NaN among them). */
+    static int countCompressed (const GainCurve& curve, const float* levels, int count) noexcept;
+
+    /** A block's gains given that count: unity for a block below the knee, else `commonGainsLoop`, and
+        `gainsLoop` where that could not take every level. */
+    static void compressedBlockGains (const GainCurve& curve, const float* levels, float* result, int count,
+                                      int compressed) noexcept;
+
+    /** The whole of `gains`. */
     static void blockGains (const GainCurve& curve, const float* levels, float* result, int count) noexcept;
 
     /** `blockGains` for two blocks, in one loop where both have compressed levels. */
