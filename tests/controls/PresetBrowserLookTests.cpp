@@ -3,7 +3,7 @@
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "shared/ZanPalette.h"
 #include "support/ComponentTestKit.h"
-#include "support/FreshHome.h"
+#include "support/ProcessorInFreshHome.h"
 
 #include <gtest/gtest.h>
 
@@ -215,13 +215,12 @@ struct BareEditor : juce::AudioProcessorEditor
 };
 
 /** A preset box in a strip inside an editor. The processor is made once HOME points at the fresh folder. */
-class PresetMenuParent : public FreshHome
+class PresetMenuParent : public ProcessorInFreshHome
 {
 protected:
     void SetUp() override
     {
-        FreshHome::SetUp();
-        processor = std::make_unique<ZanOrvoAudioProcessor>();
+        ProcessorInFreshHome::SetUp();
         editor = std::make_unique<BareEditor> (*processor);
         editor->addAndMakeVisible (strip);
         strip.addAndMakeVisible (setUp.box);
@@ -230,11 +229,9 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        processor.reset();
-        FreshHome::TearDown();
+        ProcessorInFreshHome::TearDown();
     }
 
-    std::unique_ptr<ZanOrvoAudioProcessor> processor;
     std::unique_ptr<BareEditor> editor;
     PresetBox setUp;
     juce::Component strip;

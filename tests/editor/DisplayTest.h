@@ -1,26 +1,14 @@
 #pragma once
 
 #include "editor/DisplayRig.h"
-#include "support/FreshHome.h"
+#include "support/ProcessorInFreshHome.h"
 
 #include <memory>
 
 /** A processor of its own in a fresh HOME, for displays laid out on it. */
-class DisplayTest : public FreshHome
+class DisplayTest : public ProcessorInFreshHome
 {
 protected:
-    void SetUp() override
-    {
-        FreshHome::SetUp();
-        processor = std::make_unique<ZanOrvoAudioProcessor>();
-    }
-
-    void TearDown() override
-    {
-        processor.reset();
-        FreshHome::TearDown();
-    }
-
     /** A display laid out for a window `height` pixels high, on the processor's current zoom. */
     std::unique_ptr<DisplayRig> makeRig (float height, int channels = 2)
     {
@@ -28,6 +16,4 @@ protected:
         rig->layOut (height, channels);
         return rig;
     }
-
-    std::unique_ptr<ZanOrvoAudioProcessor> processor;
 };

@@ -7,9 +7,9 @@
 #include "presets/ScriptedPresetDialogs.h"
 #include "presets/ScriptedTrash.h"
 #include "support/ComponentTestKit.h"
-#include "support/FreshHome.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorControl.h"
+#include "support/ProcessorInFreshHome.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -24,20 +24,13 @@ juce::File factoryPreset (const char* relativePath)
 }
 
 /** A preset strip on a processor that has just written the factory presets, with scripted dialogs and trash. */
-class PresetStrip : public FreshHome
+class PresetStrip : public ProcessorInFreshHome
 {
 protected:
-    void SetUp() override
-    {
-        FreshHome::SetUp();
-        processor = std::make_unique<ZanOrvoAudioProcessor>();
-    }
-
     void TearDown() override
     {
         browser.reset();
-        processor.reset();
-        FreshHome::TearDown();
+        ProcessorInFreshHome::TearDown();
     }
 
     /** Makes the strip from the processor's bookkeeping as it is now, at the design size. */
@@ -74,7 +67,6 @@ protected:
         processor->presetModified.store (false);
     }
 
-    std::unique_ptr<ZanOrvoAudioProcessor> processor;
     ScriptedPresetDialogs dialogs;
     ScriptedTrash trash;
     std::unique_ptr<PresetComboBox> browser;

@@ -1,7 +1,7 @@
 #include "editor/ValueTexts.h"
 #include "engine/ParameterCurves.h"
 #include "engine/ZanOrvoAudioProcessor.h"
-#include "support/FreshHome.h"
+#include "support/ProcessorInFreshHome.h"
 
 #include <cmath>
 #include <map>
@@ -64,13 +64,12 @@ const juce::String infinity = juce_infSymbol;
 
 /** Every control attached to the processor's parameter as the editor attaches it, with its pair installed
     over the attachment's own texts. */
-class ValueTextsTest : public FreshHome
+class ValueTextsTest : public ProcessorInFreshHome
 {
 protected:
     void SetUp() override
     {
-        FreshHome::SetUp();
-        processor = std::make_unique<ZanOrvoAudioProcessor>();
+        ProcessorInFreshHome::SetUp();
         for (const auto& c : controls)
         {
             auto& slider = sliders[c.name];
@@ -87,8 +86,7 @@ protected:
     void TearDown() override
     {
         attachments.clear();
-        processor.reset();
-        FreshHome::TearDown();
+        ProcessorInFreshHome::TearDown();
     }
 
     /** Types a text into a control's label, as the label's listener hands it over. */
@@ -98,7 +96,6 @@ protected:
         slider.setValue (slider.valueFromTextFunction (text), juce::sendNotificationSync);
     }
 
-    std::unique_ptr<ZanOrvoAudioProcessor> processor;
     std::map<juce::String, LabelledSlider> sliders;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> attachments;
 };

@@ -1,7 +1,7 @@
 #include "engine/ParameterCurves.h"
 #include "engine/ZanOrvoAudioProcessor.h"
-#include "support/FreshHome.h"
 #include "support/ProcessorControl.h"
+#include "support/ProcessorInFreshHome.h"
 
 #include <cmath>
 
@@ -123,20 +123,13 @@ TEST (ParameterConversions, NumbersFromOutsideAreBroughtIntoRange)
 }
 
 //==============================================================================
-class ParameterListeners : public FreshHome
+class ParameterListeners : public ProcessorInFreshHome
 {
 protected:
     void SetUp() override
     {
-        FreshHome::SetUp();
-        processor = std::make_unique<ZanOrvoAudioProcessor>();
+        ProcessorInFreshHome::SetUp();
         processor->prepareToPlay (48000.0, 512); // the first recall switches the processor on
-    }
-
-    void TearDown() override
-    {
-        processor.reset();
-        FreshHome::TearDown();
     }
 
     void set (const juce::String& id, float plain) { setPlain (*processor, id, plain); }
@@ -150,8 +143,6 @@ protected:
         juce::MidiBuffer midi;
         processor->processBlock (buffer, midi);
     }
-
-    std::unique_ptr<ZanOrvoAudioProcessor> processor;
 };
 
 TEST_F (ParameterListeners, StoreConvertedValuesAndRaiseTheirFlags)

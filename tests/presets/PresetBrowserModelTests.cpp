@@ -6,8 +6,8 @@
 #include "presets/ScriptedPresetDialogs.h"
 #include "presets/ScriptedTrash.h"
 #include "presets/SystemTrash.h"
-#include "support/FreshHome.h"
 #include "support/ProcessorControl.h"
+#include "support/ProcessorInFreshHome.h"
 
 #include <memory>
 
@@ -34,20 +34,13 @@ std::ostream& operator<< (std::ostream& out, const Bookkeeping& b)
                << b.allValues << "}";
 }
 
-class PresetBrowser : public FreshHome
+class PresetBrowser : public ProcessorInFreshHome
 {
 protected:
-    void SetUp() override
-    {
-        FreshHome::SetUp();
-        processor = std::make_unique<ZanOrvoAudioProcessor>(); // a first start: writes the factory presets
-    }
-
     void TearDown() override
     {
         model.reset();
-        processor.reset();
-        FreshHome::TearDown();
+        ProcessorInFreshHome::TearDown();
     }
 
     PresetBrowserModel& makeModel()
@@ -115,7 +108,6 @@ protected:
         return file;
     }
 
-    std::unique_ptr<ZanOrvoAudioProcessor> processor;
     ScriptedPresetDialogs dialogs;
     ScriptedTrash trash;
     std::unique_ptr<PresetBrowserModel> model;

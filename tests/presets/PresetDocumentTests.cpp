@@ -2,8 +2,8 @@
 #include "presets/FactoryPresets.h"
 #include "presets/PresetDocument.h"
 #include "presets/SafeFileWriter.h"
-#include "support/FreshHome.h"
 #include "support/ProcessorControl.h"
+#include "support/ProcessorInFreshHome.h"
 
 #include <memory>
 #include <optional>
@@ -22,21 +22,9 @@ struct LinkedSnapshot
     }
 };
 
-class PresetDocument : public FreshHome
+class PresetDocument : public ProcessorInFreshHome
 {
 protected:
-    void SetUp() override
-    {
-        FreshHome::SetUp();
-        processor = std::make_unique<ZanOrvoAudioProcessor>();
-    }
-
-    void TearDown() override
-    {
-        processor.reset();
-        FreshHome::TearDown();
-    }
-
     float plain (const juce::String& id) const { return processor->valueTreeState.getRawParameterValue (id)->load(); }
 
     void setPlain (const juce::String& id, float v) { ::setPlain (*processor, id, v); }
@@ -75,8 +63,6 @@ protected:
             names.add (root.getAttributeName (i));
         return names;
     }
-
-    std::unique_ptr<ZanOrvoAudioProcessor> processor;
 };
 } // namespace
 

@@ -3,26 +3,19 @@
 #include "editor/ZanOrvoAudioProcessorEditor.h"
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "presets/Preferences.h"
-#include "support/FreshHome.h"
+#include "support/ProcessorInFreshHome.h"
 
 #include <memory>
 
 /** A processor under a fresh HOME and, on request, its editor, created and deleted the way a host does it
     (through the processor, so that the processor knows its active editor). */
-class EditorRig : public FreshHome
+class EditorRig : public ProcessorInFreshHome
 {
 protected:
-    void SetUp() override
-    {
-        FreshHome::SetUp();
-        processor = std::make_unique<ZanOrvoAudioProcessor>();
-    }
-
     void TearDown() override
     {
         closeEditor();
-        processor.reset();
-        FreshHome::TearDown();
+        ProcessorInFreshHome::TearDown();
     }
 
     ZanOrvoAudioProcessorEditor& openEditor()
@@ -65,6 +58,5 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<ZanOrvoAudioProcessor> processor;
     std::unique_ptr<ZanOrvoAudioProcessorEditor> editor;
 };
