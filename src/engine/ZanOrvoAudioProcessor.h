@@ -363,6 +363,9 @@ private:
     void peakLoop (float* const* io, int start, int length, MeterPeaks& peaks) noexcept;
     template <bool Meter, bool Ramping>
     void mixPeakChunk (float* x, int channel, int length, const ChunkGains<Ramping>& gains, MeterPeaks& peaks) noexcept;
+    /** Calls `play (start, length, gains)` for each chunk of an audition block, with the chunk's detector
+        loaded and its gains, ramping or fixed. */
+    template <typename Play> void forEachAuditionChunk (int numSamples, int channels, Play&& play) noexcept;
     template <bool Meter> void runAudition (juce::AudioBuffer<float>& buffer) noexcept;
     template <bool Feedback, bool Meter> void runAhead (juce::AudioBuffer<float>& buffer) noexcept;
     template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping>

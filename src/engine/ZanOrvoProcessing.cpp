@@ -745,8 +745,7 @@ template <int Channels> void ZanOrvoAudioProcessor::staticGains (int from, int c
     else if constexpr (Channels == 2)
     {
         // Both channels in one call: a block's setup, which is much of the cost of a short block, runs once.
-        curve.gains (detectorBlock[0] + from, gainBlock[0] + from, detectorBlock[1] + from, gainBlock[1] + from,
-                     count);
+        curve.gains (detectorBlock[0] + from, gainBlock[0] + from, detectorBlock[1] + from, gainBlock[1] + from, count);
     }
     else
     {
@@ -858,6 +857,21 @@ void ZanOrvoAudioProcessor::peak_LR_Audition (juce::AudioBuffer<float>& buffer)
     metersWanted() ? runAudition<true> (buffer) : runAudition<false> (buffer);
 }
 
+template <typename Play>
+void ZanOrvoAudioProcessor::forEachAuditionChunk (int numSamples, int channels, Play&& play) noexcept
+{
+    for (int start = 0; start < numSamples;)
+    {
+        const auto chunk = nextChunk (numSamples - start, 0);
+        loadDetectorChunk (start, chunk.length, channels);
+        if (chunk.ramping)
+            play (start, chunk.length, ChunkGains<true>{ rampTrack, currentGains(), aheadDelay.current });
+        else
+            play (start, chunk.length, ChunkGains<false>{ rampTrack, currentGains(), aheadDelay.current });
+        start += chunk.length;
+    }
+}
+
 template <bool Meter> void ZanOrvoAudioProcessor::runAudition (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numSamples = buffer.getNumSamples();
@@ -866,33 +880,21 @@ template <bool Meter> void ZanOrvoAudioProcessor::runAudition (juce::AudioBuffer
     MeterPeaks peaks;
 
     // The user hears the filtered, gained detector in place of the programme; the gain computer rests.
-    for (int start = 0; start < numSamples;)
-    {
-        const auto chunk = nextChunk (numSamples - start, 0);
-        const int len = chunk.length;
-        const bool ramping = chunk.ramping;
-        loadDetectorChunk (start, len, channels);
-
-        auto play = [&] (const auto& gains)
-        {
-            for (int ch = 0; ch < channels; ++ch)
-                for (int i = 0; i < len; ++i)
-                {
-                    const float d = detectorBlock[ch][i] * gains.det (i);
-                    io[ch][start + i] = d;
-                    if constexpr (Meter)
-                    {
-                        const auto g = gains.at (i);
-                        peaks.add (ch, 0.0f, g.wet + g.dry, std::abs (d));
-                    }
-                }
-        };
-        if (ramping)
-            play (ChunkGains<true>{ rampTrack, currentGains(), aheadDelay.current });
-        else
-            play (ChunkGains<false>{ rampTrack, currentGains(), aheadDelay.current });
-        start += len;
-    }
+    forEachAuditionChunk (numSamples, channels,
+                          [&] (int start, int len, const auto& gains)
+                          {
+                              for (int ch = 0; ch < channels; ++ch)
+                                  for (int i = 0; i < len; ++i)
+                                  {
+                                      const float d = detectorBlock[ch][i] * gains.det (i);
+                                      io[ch][start + i] = d;
+                                      if constexpr (Meter)
+                                      {
+                                          const auto g = gains.at (i);
+                                          peaks.add (ch, 0.0f, g.wet + g.dry, std::abs (d));
+                                      }
+                                  }
+                          });
 
     if constexpr (Meter)
         publishMeters (peaks, channels);
@@ -1201,43 +1203,31 @@ template <bool Meter> void ZanOrvoAudioProcessor::runAheadAudition (juce::AudioB
     float* const* io = buffer.getArrayOfWritePointers();
     MeterPeaks peaks;
 
-    for (int start = 0; start < numSamples;)
-    {
-        const auto chunk = nextChunk (numSamples - start, 0);
-        const int len = chunk.length;
-        const bool ramping = chunk.ramping;
-        loadDetectorChunk (start, len, channels);
-
-        // The detector signal leaves the delay as the programme would; the read index follows the look-ahead
-        // time for when the audition ends.
-        auto play = [&] (const auto& gains)
-        {
-            for (int ch = 0; ch < channels; ++ch)
-            {
-                float* detector = detectorRing[ch].data();
-                auto w = (int)writeIndex[ch];
-                for (int i = 0; i < len; ++i)
-                {
-                    const float v = detector[w];
-                    io[ch][start + i] = v;
-                    if constexpr (Meter)
-                    {
-                        const auto g = gains.at (i);
-                        peaks.add (ch, 0.0f, g.wet + g.dry, std::abs (v));
-                    }
-                    detector[w] = detectorBlock[ch][i] * gains.det (i);
-                    w = nextRingPosition (w, length);
-                }
-                writeIndex[ch] = (unsigned)w;
-                readIndex[ch] = (unsigned)ringPositionAhead (w, gains.delay (len - 1), length);
-            }
-        };
-        if (ramping)
-            play (ChunkGains<true>{ rampTrack, currentGains(), aheadDelay.current });
-        else
-            play (ChunkGains<false>{ rampTrack, currentGains(), aheadDelay.current });
-        start += len;
-    }
+    // The detector signal leaves the delay as the programme would; the read index follows the look-ahead time
+    // for when the audition ends.
+    forEachAuditionChunk (numSamples, channels,
+                          [&] (int start, int len, const auto& gains)
+                          {
+                              for (int ch = 0; ch < channels; ++ch)
+                              {
+                                  float* detector = detectorRing[ch].data();
+                                  auto w = (int)writeIndex[ch];
+                                  for (int i = 0; i < len; ++i)
+                                  {
+                                      const float v = detector[w];
+                                      io[ch][start + i] = v;
+                                      if constexpr (Meter)
+                                      {
+                                          const auto g = gains.at (i);
+                                          peaks.add (ch, 0.0f, g.wet + g.dry, std::abs (v));
+                                      }
+                                      detector[w] = detectorBlock[ch][i] * gains.det (i);
+                                      w = nextRingPosition (w, length);
+                                  }
+                                  writeIndex[ch] = (unsigned)w;
+                                  readIndex[ch] = (unsigned)ringPositionAhead (w, gains.delay (len - 1), length);
+                              }
+                          });
 
     if constexpr (Meter)
         publishMeters (peaks, channels);
