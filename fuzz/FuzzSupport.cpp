@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -24,12 +25,16 @@ namespace fuzz
 {
 void startFramework()
 {
-    auto& home = fuzzHome();
     // In the working folder, where the runner keeps its corpus and findings: a run that ends in a crash
-    // or a timeout leaves by _Exit() and cannot clean up after itself.
-    home = juce::File::getCurrentWorkingDirectory().getNonexistentChildFile ("fuzz-home", "", false);
-    require (home.createDirectory().wasOk(), "cannot create a temporary HOME");
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    // or a timeout leaves by _Exit() and cannot clean up after itself. The runner's parallel modes (-jobs,
+    // -fork) start several processes in one working folder: mkdtemp makes each one's folder in one step, so
+    // that no two can pick the same name.
+    auto pattern = juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz-home-XXXXXX").getFullPathName();
+    std::vector<char> path (pattern.toRawUTF8(), pattern.toRawUTF8() + pattern.getNumBytesAsUTF8() + 1);
+    require (::mkdtemp (path.data()) != nullptr, "cannot create a temporary HOME");
+    fuzzHome() = juce::File (juce::String::fromUTF8 (path.data()));
+    ::setenv ("HOME", path.data(), 1);
+    std::fprintf (stderr, "fuzz: HOME %s\n", path.data());
     ::unsetenv ("XDG_CONFIG_HOME");
     std::atexit (removeFuzzHome);
 
