@@ -10,7 +10,7 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libcurl4-gnutls-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-utils lilv-utils liblilv-dev lv2-dev sordi sox
+  libxtst-dev xvfb xauth x11-utils lilv-utils liblilv-dev lv2-dev sordi sox
   libglib2.0-dev
 )
 

@@ -101,6 +101,12 @@ void MySlider::setParamAttachment (juce::AudioProcessorValueTreeState* tree, con
     paramAttachment = std::move (attachment);
     attachedParam = parameter;
 
+    // The attachment hands the parameter's value over later when the control is bound on a thread that the
+    // framework does not take for its message thread (a VST3 host on Linux may build the editor so): until
+    // then the control would show, and report to its listeners, a value the parameter does not have.
+    if (parameter != nullptr)
+        setValue (parameter->convertFrom0to1 (parameter->getValue()), juce::dontSendNotification);
+
     // The parameter's own text reader reads anything as a number (unreadable text as 0); typed values go
     // through the strict reader unless the owner installs its own conversion.
     if (parameter != nullptr)
@@ -222,17 +228,35 @@ void MySlider::labelTextChanged (juce::Label* label)
     const auto text = valueEditLabel.getText();
     const auto typed = valueFromTextFunction != nullptr ? valueFromTextFunction (text) : readTypedNumber (text);
 
-    // Typed values are sent without a gesture. A refused entry leaves the value alone; either way the label
-    // ends up showing the value the control really has (a clamped entry included).
-    if (isFiniteAsFloat (typed))
-        setValue (typed, juce::sendNotificationAsync);
+    // A refused entry leaves the value alone; either way the label ends up showing the value the control
+    // really has (a clamped entry included).
+    setValueAsOneGesture (typed);
     refreshValueLabel();
 }
 
 void MySlider::editorHidden (juce::Label*, juce::TextEditor&)
 {
-    if (!isMouseOver())
+    // Asked of the pointer's position rather than of isMouseOver(), which names only the topmost component
+    // there: the look-ahead switch lies under the invisible button that passes the pointer's events on to it.
+    if (!contains (getMouseXYRelative()))
         valueEditLabel.setVisible (false);
+}
+
+void MySlider::setValueAsOneGesture (double newValue)
+{
+    if (!isFiniteAsFloat (newValue))
+        return;
+
+    // Only a value that changes is sent, as the framework's own text box does: an empty gesture would
+    // still show up in a host's automation lane.
+    if (legalValue (newValue) == getValue())
+        return;
+
+    // A wheel gesture still open is closed first, so that this change is a gesture of its own.
+    endGesture();
+    beginGesture();
+    setValue (newValue, juce::sendNotificationSync);
+    endGesture();
 }
 
 void MySlider::setLabel (const juce::String&) {}
@@ -287,6 +311,14 @@ void MySlider::dragFromOrigin (float travelled, float unitsPerLength, float leng
     if (fine)
         change *= fineFactor;
     setGesturedValue (dragStartValue.load() + change);
+}
+
+double MySlider::legalValue (double value) const
+{
+    // The slider's own range is the parameter's while it is bound, and snaps the same way.
+    if (attachedParam != nullptr)
+        return (double)attachedParam->getNormalisableRange().snapToLegalValue ((float)value);
+    return juce::NormalisableRange<double> (getMinimum(), getMaximum(), getInterval()).snapToLegalValue (value);
 }
 
 juce::Range<double> MySlider::valueLimits() const

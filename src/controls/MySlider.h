@@ -56,6 +56,11 @@ public:
     /** Puts the text of the current value into `valueEditLabel`. */
     void refreshValueLabel();
 
+    /** Sends a value that no press brackets (a typed value, a click on an end label) as one complete change
+        gesture of its own. A value that is not finite, or that leaves the control where it is, sends nothing
+        and opens nothing. */
+    void setValueAsOneGesture (double newValue);
+
     juce::Label valueEditLabel;
     /** Lets hover and double-click show `valueEditLabel`. */
     bool showValueLabel = true;
@@ -111,6 +116,9 @@ protected:
         slider's own. */
     juce::Range<double> valueLimits() const;
 
+    /** The value the control takes when set to `value`: limited to its range and snapped to its interval. */
+    double legalValue (double value) const;
+
     /** Smallest wheel step: the parameter's interval, else the slider's own. */
     virtual double minimumWheelStep() const;
 
@@ -119,7 +127,6 @@ protected:
 
     /** Scales the end labels' font with `sliderScale`. */
     void scaleEndLabelFonts();
-
 
     /** Sets the bounds and lets the framework lay the slider out again even when the size did not change,
         because the look may have changed its slider area with the scale. */

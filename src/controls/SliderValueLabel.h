@@ -2,8 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class MySlider;
+
 /** An end label of a slider ("FAST", "-60 dB", the ratio knob's infinity sign). When `clickable`, a press
-    sets the owner slider to `clickValue`. */
+    sets the owner slider to `clickValue`, as one change gesture of the slider's parameter. */
 class SliderValueLabel : public juce::Label
 {
 public:
@@ -11,5 +13,5 @@ public:
 
     bool clickable = false;
     double clickValue = 0.0;
-    juce::Slider* ownerSlider = nullptr;
+    MySlider* ownerSlider = nullptr;
 };

@@ -20,37 +20,60 @@ protected:
     }
 };
 
-TEST_F (SliderLabels, EndLabelsAndTheInfinityLabelSetTheirValuesWithoutAGesture)
+TEST_F (SliderLabels, EndLabelsAndTheInfinityLabelSendTheirValueAsOneGesture)
 {
+    using Sequence = std::vector<Kind>;
+    const Sequence oneGesture{ Kind::begin, Kind::value, Kind::end };
+    const Sequence nothing{};
     struct Case
     {
         const char* name;
         std::function<juce::Label&(RatioSlider&)> label;
         bool clickable;
         double clickValue;
-        float expected; // from a ratio of 3
+        bool wheelFirst; // leaves a wheel gesture open, as the pointer passes from the knob to the label
+        float expected;  // from a ratio of 3
+        Sequence heard;
     };
+    const auto left = [] (RatioSlider& r) -> juce::Label& { return r.leftLabel; };
+    const auto right = [] (RatioSlider& r) -> juce::Label& { return r.rightLabel; };
+    const auto infinity = [] (RatioSlider& r) -> juce::Label& { return r.ratioLabel; };
     const Case cases[] = {
-        { "left end", [] (RatioSlider& r) -> juce::Label& { return r.leftLabel; }, true, 0.0, 0.0f },
-        { "right end", [] (RatioSlider& r) -> juce::Label& { return r.rightLabel; }, true, 9.9, 9.9f },
-        { "infinity", [] (RatioSlider& r) -> juce::Label& { return r.ratioLabel; }, true, 8.0, 8.0f },
-        { "not clickable", [] (RatioSlider& r) -> juce::Label& { return r.leftLabel; }, false, 0.0, 3.0f },
+        { "left end", left, true, 0.0, false, 0.0f, oneGesture },
+        { "right end", right, true, 9.9, false, 9.9f, oneGesture },
+        { "infinity", infinity, true, 8.0, false, 8.0f, oneGesture },
+        { "already there", infinity, true, 3.0, false, 3.0f, nothing },
+        { "not clickable", left, false, 0.0, false, 3.0f, nothing },
+        { "after a wheel step",
+          infinity,
+          true,
+          8.0,
+          true,
+          8.0f,
+          { Kind::begin, Kind::value, Kind::end, Kind::begin, Kind::value, Kind::end } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         RatioSlider ratio;
+        ratio.setSliderBounds (0, 0, 70, 70, defaultPluginSize);
         setPlain (RATIO_ID, 3.0f);
         bind (ratio, RATIO_ID);
         auto& label = dynamic_cast<SliderValueLabel&> (c.label (ratio));
         label.clickable = c.clickable;
         label.clickValue = c.clickValue;
+        if (c.wheelFirst)
+        {
+            Pointer (ratio).wheel (0.0f, -0.05f);
+            ASSERT_TRUE (ratio.gestureOpen.load());
+        }
 
         click (label);
 
         EXPECT_NEAR (plainValue (RATIO_ID), c.expected, 1.0e-5f) << "set synchronously";
-        EXPECT_EQ (recorder.countAll (Kind::begin), 0);
-        EXPECT_EQ (recorder.countAll (Kind::end), 0);
+        EXPECT_EQ (recorder.sequence (indexOf (RATIO_ID)), c.heard);
+        EXPECT_EQ (recorder.events.size(), c.heard.size()) << "no other parameter hears of it";
+        EXPECT_FALSE (ratio.gestureOpen.load());
     }
 }
 

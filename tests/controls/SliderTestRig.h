@@ -83,6 +83,16 @@ public:
         return n;
     }
 
+    /** What the parameter `index` told the host, in order. */
+    std::vector<Kind> sequence (int index) const
+    {
+        std::vector<Kind> kinds;
+        for (const auto& e : events)
+            if (e.parameterIndex == index)
+                kinds.push_back (e.kind);
+        return kinds;
+    }
+
     /** Every value arrived while a gesture of its parameter was open, and no gesture is left open. */
     bool valuesInsideGestures() const
     {

@@ -1,6 +1,5 @@
 #include "SliderKinds.h"
 #include "SliderTestRig.h"
-#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +19,15 @@ protected:
         slider.valueEditLabel.setText (text, juce::sendNotificationSync);
     }
 
-    /** Lets the asynchronous value notification of a typed entry reach the parameter. */
-    static void deliverPendingMessages() { runMessageLoopFor (20); }
-
-    void expectNoBadValueReachedAParameter()
+    /** A typed value that changes the control reaches the host synchronously, as one complete gesture of
+        the control's own parameter; a refused or unchanged one sends nothing and opens nothing. */
+    void expectHostHeard (const juce::String& id, bool changed)
     {
+        const std::vector<Kind> oneGesture{ Kind::begin, Kind::value, Kind::end };
+        EXPECT_EQ (recorder.sequence (indexOf (id)), changed ? oneGesture : std::vector<Kind>{});
+        EXPECT_EQ (recorder.events.size(), changed ? 3u : 0u) << "no other parameter hears of it";
         for (const auto& e : recorder.events)
-        {
             EXPECT_TRUE (std::isfinite (e.value));
-            EXPECT_EQ (e.kind, Kind::value) << "typed values are sent without a gesture";
-        }
     }
 };
 
@@ -49,7 +47,8 @@ TEST_F (SliderTextEntry, TheMasterKnobTakesNumbersAndRefusesEverythingElse)
         { "-1e3", -24.0f, "-24.00" }, { "abc", 2.0f, "2.00" },      { "nan", 2.0f, "2.00" },
         { "inf", 2.0f, "2.00" },      { "-inf", 2.0f, "2.00" },     { fortyDigits, 2.0f, "2.00" },
         { "1e39", 2.0f, "2.00" },     { "dB", 2.0f, "2.00" },       { ".", 2.0f, "2.00" },
-        { "-", 2.0f, "2.00" },        { "", 2.0f, "2.00" },
+        { "-", 2.0f, "2.00" },        { "", 2.0f, "2.00" },         { "2", 2.0f, "2.00" }, // unchanged
+        { "2.001", 2.0f, "2.00" },                                                         // snapped to where it is
     };
     for (const auto& c : cases)
     {
@@ -61,10 +60,8 @@ TEST_F (SliderTextEntry, TheMasterKnobTakesNumbersAndRefusesEverythingElse)
         type (master, c.typed);
         EXPECT_FLOAT_EQ ((float)master.getValue(), c.value);
         EXPECT_EQ (master.valueEditLabel.getText(), c.shown);
-
-        deliverPendingMessages();
         EXPECT_FLOAT_EQ (plainValue (MASTER_ID), c.value);
-        expectNoBadValueReachedAParameter();
+        expectHostHeard (MASTER_ID, c.value != 2.0f);
     }
 }
 
@@ -95,10 +92,8 @@ TEST_F (SliderTextEntry, AnOwnConversionThatGivesNoFiniteValueIsRefused)
         type (threshold, c.typed);
         EXPECT_FLOAT_EQ ((float)threshold.getValue(), c.value);
         EXPECT_EQ (threshold.valueEditLabel.getText(), juce::String (c.value, 1) + " dB");
-
-        deliverPendingMessages();
         EXPECT_FLOAT_EQ (plainValue (THRESHOLD_ID), c.value);
-        expectNoBadValueReachedAParameter();
+        expectHostHeard (THRESHOLD_ID, c.value != -6.0f);
     }
 }
 

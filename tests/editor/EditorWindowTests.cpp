@@ -1,5 +1,9 @@
 #include "support/ComponentTestKit.h"
 #include "support/EditorRig.h"
+#include "support/MessageLoop.h"
+#include "support/RealPointer.h"
+
+#include "engine/ParameterCurves.h"
 
 #include "shared/ZanConstants.h"
 
@@ -169,5 +173,71 @@ TEST_F (EditorWindow, OnlyTheEditorThatLinkedTheControlsUnlinksThem)
     processor->aheOnOff.value = true;
     processor->recallAllParameters();
     EXPECT_TRUE (processor->aheadOn.load());
+}
+
+/** The editor in a real window at the top left of a virtual screen, driven by the server's own pointer and
+    keyboard. */
+class EditorWindowWithDisplay : public EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "no display";
+        ASSERT_TRUE (pointer.isValid());
+
+        auto& ed = openEditor();
+        ed.setTopLeftPosition (0, 0);
+        ed.addToDesktop (0);
+        ed.setVisible (true);
+        runMessageLoopFor (200);
+    }
+
+    /** Lets the framework see what the server sent. */
+    static void settle() { runMessageLoopFor (150); }
+
+    RealPointer pointer;
+};
+
+TEST_F (EditorWindowWithDisplay, ATypedValueLeavesTheValueShownWhileThePointerStaysOnTheSwitch)
+{
+    auto& g = editor->compGraph;
+    struct Case
+    {
+        const char* name;
+        SwitchSlider& control;
+        std::function<float()> setting; // in milliseconds
+    };
+    const Case cases[] = {
+        { "hold", g.holdSwitch,
+          [this] {
+              return ParameterCurves::holdMsFromKnob (processor->valueTreeState.getRawParameterValue (HOLD_ID)->load());
+          } },
+        // Covered by the invisible look-ahead button, which passes the pointer's events on.
+        { "look-ahead", g.lookAheadSwitch, [this] { return (float)processor->aheTime.value; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& label = c.control.valueEditLabel;
+        const auto centre = c.control.getScreenBounds().getCentre();
+        pointer.moveTo (centre);
+        settle();
+        EXPECT_TRUE (label.isVisible()) << "the pointer over the switch shows its value";
+
+        pointer.doubleClick (centre);
+        settle();
+        ASSERT_TRUE (label.isBeingEdited());
+        pointer.typeAndReturn ("5");
+        settle();
+        EXPECT_FALSE (label.isBeingEdited());
+        EXPECT_NEAR (c.setting(), 5.0f, 0.01f);
+        EXPECT_TRUE (label.isVisible()) << "the pointer is still on the switch";
+
+        pointer.moveTo (c.control.getScreenBounds().getCentre().translated (0, -60));
+        settle();
+        EXPECT_FALSE (label.isVisible()) << "the pointer has left";
+    }
 }
 } // namespace
