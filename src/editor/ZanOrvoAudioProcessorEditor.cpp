@@ -140,9 +140,7 @@ ZanOrvoAudioProcessorEditor::ZanOrvoAudioProcessorEditor (ZanOrvoAudioProcessor&
     if (auto* boundsConstrainer = getConstrainer())
         boundsConstrainer->setFixedAspectRatio ((double)ZAN_DESIGN_WIDTH / (double)ZAN_DESIGN_HEIGHT);
 
-    sliderValueChanged (&g.thresholdSlider);
-    sliderValueChanged (&g.ratioSlider);
-    sliderValueChanged (&g.kneeSlider);
+    placeThresholdLine();
 
     // The zoom switch notifies only when its value changes: a saved zoom that it already held (-6 dB, where it
     // starts) would leave the display, the bar colours and the zoom texts unset.
@@ -150,6 +148,7 @@ ZanOrvoAudioProcessorEditor::ZanOrvoAudioProcessorEditor (ZanOrvoAudioProcessor&
     g.allMonitors.start();
 
     processorRef.editorRefresh = [this] { refreshAfterRecall(); };
+    controlsWired = true;
     processorRef.editorOpen.store (true);
 }
 
@@ -214,7 +213,7 @@ void ZanOrvoAudioProcessorEditor::refreshAfterRecall()
     // A recall away from the message thread sets the zoom switch without notification.
     if ((float)compGraph.zoomSelector.zoomSwitch.getValue() != processorRef.graphZoom.load())
         compGraph.applyZoom();
-    recolourLookAhead (compGraph.lookAheadButton.getToggleState());
+    recolourLookAhead();
     presetComboBox.showRecalledPreset();
 }
 
@@ -225,7 +224,7 @@ void ZanOrvoAudioProcessorEditor::applyPresetRule (const std::function<bool()>& 
     {
         // The recalled values are written by recalls, which a host may run on another thread.
         const juce::ScopedLock lock (p.getStateLock());
-        if (p.presetValuesRecalled.load() && differs())
+        if (controlsWired && p.presetValuesRecalled.load() && differs())
         {
             p.presetValuesRecalled.store (false);
             p.presetModified.store (true);
@@ -316,8 +315,7 @@ void ZanOrvoAudioProcessorEditor::setAllParamsAndListeners()
     g.inputToSideChainButton.setButtonText ("SC");
     linkButton (g.inputToSideChainButton, p.inpSlider.value);
 
-    g.feedbackButton.attachment =
-        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, FEEDBACK_ID, g.feedbackButton);
+    attachButton (g.feedbackButton, FEEDBACK_ID);
     g.feedbackButton.onStateChange = [this]
     { updateCompoboxWithStar_ButtonClick (compGraph.feedbackButton, processorRef.recalledValues.feedback); };
 
@@ -411,11 +409,10 @@ void ZanOrvoAudioProcessorEditor::setAllParamsAndListeners()
     nameLabel.setJustificationType (juce::Justification::left);
     nameLabel.setColour (juce::Label::textColourId, ZAN_BEIGE);
 
-    g.bypassButton.attachment =
-        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, ON_OFF_ID, g.bypassButton);
+    attachButton (g.bypassButton, ON_OFF_ID);
     g.bypassButton.addListener (this);
     g.bypassButton.setButtonText ("BYPASS");
-    buttonClicked (&g.bypassButton);
+    showProcessingState (g.bypassButton.getToggleState());
 
     for (juce::Component* onTop : std::initializer_list<juce::Component*>{
              &g.thresholdThumb, &meters.inputPeakLabel, &meters.outputPeakLabel, &meters.grPeakLabel, &g.zoomLabel2 })
@@ -465,7 +462,7 @@ void ZanOrvoAudioProcessorEditor::buttonClicked (juce::Button* button)
     if (button == &g.lookAheadButton)
     {
         p.setOnOff_AHEAD (state);
-        recolourLookAhead (state);
+        recolourLookAhead();
         updateCompoboxWithStar_ButtonClick (*button, rv.aheOnOff);
     }
     else if (button == &g.auditionButton)
@@ -498,17 +495,36 @@ void ZanOrvoAudioProcessorEditor::buttonClicked (juce::Button* button)
     }
     else if (button == &g.bypassButton)
     {
-        g.allMonitors.setProcessingOn (state);
-        recolourPanel (state);
-        repaint();
+        showProcessingState (state);
         updateCompoboxWithStar_ButtonClick (*button, rv.onOff);
     }
 }
 
+void ZanOrvoAudioProcessorEditor::showProcessingState (bool on)
+{
+    compGraph.allMonitors.setProcessingOn (on);
+    recolourPanel (on);
+    repaint();
+}
+
+void ZanOrvoAudioProcessorEditor::attachButton (MyToggle_Button& button, const juce::String& parameterID)
+{
+    auto& tree = processorRef.valueTreeState;
+    button.attachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, parameterID, button);
+
+    // The attachment hands the parameter's value over later when the editor is built on a thread that the
+    // framework does not take for its message thread (a VST3 host on Linux may do so): until then the button
+    // would show the wrong state and colour the panel for it.
+    if (auto* parameter = tree.getParameter (parameterID))
+        button.setToggleState (parameter->getValue() >= 0.5f, juce::dontSendNotification);
+}
+
 //==============================================================================
-void ZanOrvoAudioProcessorEditor::recolourLookAhead (bool lookAheadOn)
+void ZanOrvoAudioProcessorEditor::recolourLookAhead()
 {
     const bool processing = compGraph.bypassButton.getToggleState();
+    const bool lookAheadOn = compGraph.lookAheadButton.getToggleState();
     auto& ahead = compGraph.lookAheadSwitch;
     auto& look = *ahead.switchLook;
 
@@ -526,6 +542,7 @@ void ZanOrvoAudioProcessorEditor::recolourLookAhead (bool lookAheadOn)
     }
     else
     {
+        // The dimmed red fill, as on the hold switch, keeps look-ahead visibly on while processing is off.
         look.thumbColour = INACTIVE_AHEAD_THUMB;
         look.fillColour = ZAN_RED.withAlpha (DIMMED_ALPHA);
     }
@@ -587,16 +604,7 @@ void ZanOrvoAudioProcessorEditor::recolourPanel (bool on)
     hold.fillColour = on ? ZAN_RED : ZAN_RED.withAlpha (DIMMED_ALPHA);
     setTitle (g.holdSwitch.descLabel);
 
-    auto& ahead = *g.lookAheadSwitch.switchLook;
-    const bool lookAheadOn = g.lookAheadButton.getToggleState();
-    ahead.thumbColour = lookAheadOn ? tile : INACTIVE_BUTTON;
-    ahead.fillColour = lookAheadOn && on ? ZAN_RED : INACTIVE_SLIDER_VALUE_PATH;
-    setTitle (g.lookAheadSwitch.descLabel);
-    if (!lookAheadOn)
-    {
-        g.lookAheadSwitch.descLabel.setColour (juce::Label::textColourId, INACTIVE_BUTTON);
-        g.lookAheadSwitch.descLabel.textColour = INACTIVE_BUTTON;
-    }
+    recolourLookAhead();
 
     nameLabel.setColour (juce::Label::textColourId, on ? ZAN_BEIGE : INACTIVE_NAME);
     editionLogo.plateColour = on ? ZAN_BEIGE : INACTIVE_NAME;

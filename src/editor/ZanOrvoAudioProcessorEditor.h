@@ -76,10 +76,15 @@ private:
     void applyPresetRule (const std::function<bool()>& differs);
     /** The rule for a slider against its recalled value, compared in single precision. */
     void applySliderPresetRule (juce::Slider& slider, const float& recalled);
-    /** Colours the look-ahead switch and its title for look-ahead and processing on or off. */
-    void recolourLookAhead (bool lookAheadOn);
+    /** Colours the look-ahead switch and its title for the current look-ahead and processing states, the
+        same whichever control changed last. */
+    void recolourLookAhead();
     /** Colours the whole panel for processing on or off. */
     void recolourPanel (bool on);
+    /** What processing on or off shows: the meters' timer and the panel's colours. */
+    void showProcessingState (bool on);
+    /** A button bound to a parameter, showing the parameter's value from the start. */
+    void attachButton (MyToggle_Button& button, const juce::String& parameterID);
     /** Places the threshold line for the threshold knob's value. */
     void placeThresholdLine();
     /** Registers this editor's controls as the processor's linked controls, or unregisters them (only
@@ -90,6 +95,10 @@ private:
     void refreshAfterRecall();
     /** The processor's metered channels from its main input bus: 0 without one, at most 2. */
     void updateMeterChannels();
+
+    /** Cleared until the constructor has wired every control. Wiring sets each control to the setting it
+        shows, which is no departure from the recalled preset, so the preset-modified rule waits for it. */
+    bool controlsWired = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZanOrvoAudioProcessorEditor)
 };

@@ -1,3 +1,4 @@
+#include "support/ComponentTestKit.h"
 #include "support/EditorRig.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorControl.h"
@@ -182,30 +183,100 @@ TEST_F (EditorWiring, SwitchingProcessingOffGreysThePanelAndOnRestoresIt)
     }
 }
 
-TEST_F (EditorWiring, TheLookAheadSwitchTakesTheColoursOfItsStateAndOfProcessing)
+TEST_F (EditorWiring, TheLookAheadSwitchShowsOneLookForEachStateWhicheverWayItWasReached)
 {
-    auto& g = openEditor().compGraph;
-    struct Case
+    struct State
     {
         bool processing, lookAhead;
         juce::Colour thumb, fill, title;
     };
-    const Case cases[] = {
+    const State states[] = {
         { true, true, ZAN_BEIGE, ZAN_RED, ZAN_BEIGE },
         { false, true, INACTIVE_AHEAD_THUMB, ZAN_RED.withAlpha (DIMMED_ALPHA), INACTIVE_BUTTON },
         { true, false, INACTIVE_BUTTON, INACTIVE_SLIDER_VALUE_PATH, INACTIVE_BUTTON },
+        { false, false, INACTIVE_BUTTON, INACTIVE_SLIDER_VALUE_PATH, INACTIVE_BUTTON },
     };
-    for (const auto& c : cases)
+
+    // Clicks as the user makes them: on the title "Look ahead" and on the power button.
+    const auto clickTitle = [this]
     {
-        g.bypassButton.setToggleState (c.processing, juce::sendNotificationSync);
-        // The look-ahead handler runs last, as when the user switches look-ahead.
-        g.lookAheadButton.setToggleState (!c.lookAhead, juce::sendNotificationSync);
-        g.lookAheadButton.setToggleState (c.lookAhead, juce::sendNotificationSync);
-        const auto& look = *g.lookAheadSwitch.switchLook;
-        EXPECT_EQ (look.thumbColour, c.thumb) << c.processing << c.lookAhead;
-        EXPECT_EQ (look.fillColour, c.fill) << c.processing << c.lookAhead;
-        EXPECT_EQ (g.lookAheadSwitch.descLabel.textColour, c.title) << c.processing << c.lookAhead;
-    }
+        auto& title = editor->compGraph.lookAheadSwitch.descLabel;
+        clickAt (*editor, title.getBounds().getCentre());
+    };
+    const auto clickPower = [this]
+    {
+        auto& power = editor->compGraph.bypassButton;
+        clickAt (*editor, power.getPosition() + power.hitArea.getCentre());
+    };
+    // Brings a button to `state` by clicks, the last of them a real change.
+    const auto clickUntil = [] (juce::Button& button, bool state, const std::function<void()>& click)
+    {
+        if (button.getToggleState() == state)
+            click();
+        click();
+    };
+    const auto showEditor = [this]
+    {
+        openEditor().setVisible (true);
+        return &editor->compGraph;
+    };
+
+    struct Path
+    {
+        const char* name;
+        std::function<void (const State&)> reach;
+    };
+    const Path paths[] = {
+        { "title clicked last",
+          [&] (const State& s)
+          {
+              auto* g = showEditor();
+              clickUntil (g->bypassButton, s.processing, clickPower);
+              clickUntil (g->lookAheadButton, s.lookAhead, clickTitle);
+          } },
+        { "power clicked last",
+          [&] (const State& s)
+          {
+              auto* g = showEditor();
+              clickUntil (g->lookAheadButton, s.lookAhead, clickTitle);
+              clickUntil (g->bypassButton, s.processing, clickPower);
+          } },
+        { "opened so",
+          [&] (const State& s)
+          {
+              closeEditor();
+              setPlain (*processor, ON_OFF_ID, s.processing ? 1.0f : 0.0f);
+              processor->aheOnOff.value = s.lookAhead;
+              showEditor();
+          } },
+        { "recalled so",
+          [&] (const State& s)
+          {
+              showEditor();
+              ZanOrvoAudioProcessor other;
+              setPlain (other, ON_OFF_ID, s.processing ? 1.0f : 0.0f);
+              other.aheOnOff.value = s.lookAhead;
+              juce::MemoryBlock state;
+              other.getStateInformation (state);
+              processor->setStateInformation (state.getData(), (int)state.getSize());
+          } },
+    };
+
+    for (const auto& s : states)
+        for (const auto& path : paths)
+        {
+            SCOPED_TRACE (juce::String (path.name) + ", processing " + (s.processing ? "on" : "off") + ", look-ahead " +
+                          (s.lookAhead ? "on" : "off"));
+            path.reach (s);
+            auto& g = editor->compGraph;
+            ASSERT_EQ (g.bypassButton.getToggleState(), s.processing);
+            ASSERT_EQ (g.lookAheadButton.getToggleState(), s.lookAhead);
+            const auto& look = *g.lookAheadSwitch.switchLook;
+            EXPECT_EQ (look.thumbColour, s.thumb);
+            EXPECT_EQ (look.fillColour, s.fill);
+            EXPECT_EQ (g.lookAheadSwitch.descLabel.textColour, s.title);
+            EXPECT_EQ (g.lookAheadSwitch.descLabel.findColour (juce::Label::textColourId), s.title);
+        }
 }
 
 TEST_F (EditorWiring, AWindowOpenedOnABypassedProcessorShowsTheOffColoursAtOnce)

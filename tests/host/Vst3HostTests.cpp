@@ -4,6 +4,7 @@
 #include "support/FreshHome.h"
 #include "support/MessageLoop.h"
 #include "support/ParameterNames.h"
+#include "support/RealPointer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -690,6 +691,29 @@ private:
     XImage* image = nullptr;
 };
 
+/** The host's window of the plug-in's editor, shown at the top left of the screen. */
+struct HostWindow
+{
+    explicit HostWindow (juce::AudioPluginInstance& pluginIn) : plugin (pluginIn)
+    {
+        editor.reset (plugin.createEditorIfNeeded());
+        if (editor == nullptr)
+            return;
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    ~HostWindow()
+    {
+        if (editor != nullptr)
+            plugin.editorBeingDeleted (editor.get());
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
 TEST_F (HostedPlugin, OpensItsEditorWithDisplayResizesWithinItsLimitsAndPaints)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
@@ -697,13 +721,10 @@ TEST_F (HostedPlugin, OpensItsEditorWithDisplayResizesWithinItsLimitsAndPaints)
 
     auto plugin = prepared (48000.0, 512);
     ASSERT_NE (plugin, nullptr);
-    std::unique_ptr<juce::AudioProcessorEditor> window (plugin->createEditorIfNeeded());
+    HostWindow host (*plugin);
+    auto& window = host.editor;
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getBounds().getBottomRight(), juce::Point<int> (710, 421)) << "the design size";
-
-    window->setTopLeftPosition (0, 0);
-    window->addToDesktop (0);
-    window->setVisible (true);
     ASSERT_TRUE (waitFor ([&] { return window->getWidth() == 710 && window->getHeight() == 421; }));
 
     window->setSize (1011, 600);
@@ -732,7 +753,51 @@ TEST_F (HostedPlugin, OpensItsEditorWithDisplayResizesWithinItsLimitsAndPaints)
                grab.rgb (bypassTile.x, bypassTile.y) == beige;
     };
     EXPECT_TRUE (waitFor (painted)) << "the window shows the panel's background and the on/off tile";
+}
 
-    plugin->editorBeingDeleted (window.get());
-    window.reset();
+TEST_F (HostedPlugin, OpeningItsEditorWithDisplayMarksNoPresetAsModified)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    auto plugin = prepared (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    const auto bookkeeping = [&]
+    {
+        HostState state (*plugin);
+        return state.own == nullptr ? juce::String ("no state")
+                                    : state.own->getStringAttribute ("IS_ALL_PRESET_VALUES_ID") + " " +
+                                          state.own->getStringAttribute ("INDEX_OF_CHOOSEN_PRESET_ID") + " " +
+                                          juce::File (state.own->getStringAttribute ("PresetFile")).getFileName();
+    };
+    const juce::String fresh{ "1 1 " };
+    ASSERT_EQ (bookkeeping(), fresh) << "a fresh instance shows its default preset unmodified";
+
+    juce::String loaded;
+    {
+        HostWindow window (*plugin);
+        ASSERT_NE (window.editor, nullptr);
+        runMessageLoopFor (300);
+        EXPECT_EQ (bookkeeping(), fresh) << "first open";
+
+        // The preset browser's next arrow, at the right end of the strip centred at the top of the window.
+        RealPointer pointer;
+        ASSERT_TRUE (pointer.isValid());
+        pointer.click ({ 710 / 2 + 90, 26 });
+        EXPECT_TRUE (waitFor ([&] { return bookkeeping().endsWith (".zpx"); })) << "a preset file is shown";
+        loaded = bookkeeping();
+        EXPECT_TRUE (loaded.startsWith ("1 ")) << loaded;
+        EXPECT_TRUE (loaded.endsWith (".zpx")) << loaded;
+    }
+
+    {
+        HostWindow window (*plugin);
+        ASSERT_NE (window.editor, nullptr);
+        runMessageLoopFor (300);
+        EXPECT_EQ (bookkeeping(), loaded) << "reopened after a preset load";
+
+        // What does mark it: a value that moves away from the recalled one.
+        setParameter (*plugin, "03. Threshold", "-41.5");
+        EXPECT_TRUE (waitFor ([&] { return bookkeeping().startsWith ("0 "); })) << bookkeeping();
+    }
 }
