@@ -6,102 +6,199 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
 
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 namespace
 {
 const juce::String defaultEntryText{ "Default" };
 const juce::String optionsMenuText{ "Options" };
+const juce::String countCutText{ "Only the first " + juce::String (PRESET_SCAN_PRESETS_MAX) + " presets are listed" };
+const juce::String depthCutText{ "Folders more than " + juce::String (PRESET_SCAN_DEPTH_MAX) +
+                                 " levels deep are not listed" };
 
-struct ScanBudget
+constexpr juce::juce_wchar replacementCharacter = 0xfffd;
+constexpr size_t longestUtf8Sequence = 4;
+
+struct ScanState
 {
-    int itemsLeft = PRESET_SCAN_ITEMS_MAX;
+    int presetsLeft = PRESET_SCAN_PRESETS_MAX;
     int nextId = PRESET_DEFAULT_ID + 1;
+    std::set<std::string> enteredFolders; // canonical paths: a link back to a folder already listed ends there
+    bool cutAtCount = false;
+    bool cutAtDepth = false;
 };
 
-bool isPresetFileName (const juce::String& name)
+/** A name as the file system holds it (any bytes) and as the menu shows and sorts it. */
+struct ListedName
 {
-    return name.length() > PRESET_FILE_EXTENSION.length() && name.endsWithIgnoreCase (PRESET_FILE_EXTENSION);
+    juce::String raw;
+    juce::String shown;
+};
+
+struct FolderListing
+{
+    std::vector<ListedName> folders, presets;
+};
+
+bool isPresetFileName (const char* name)
+{
+    const auto length = std::strlen (name);
+    const auto extensionLength = (size_t)PRESET_FILE_EXTENSION.getNumBytesAsUTF8();
+    return length > extensionLength &&
+           ::strcasecmp (name + length - extensionLength, PRESET_FILE_EXTENSION.toRawUTF8()) == 0;
+}
+
+/** The bytes of a name as text: every byte that starts no valid UTF-8 sequence becomes a replacement
+    character, as file managers show it. The framework would read such bytes as other characters and
+    count them differently from one call to the next. */
+juce::String decodedName (const char* bytes)
+{
+    const auto size = std::strlen (bytes);
+
+    if (juce::CharPointer_UTF8::isValidString (bytes, (int)size))
+        return juce::String::fromUTF8 (bytes, (int)size);
+
+    juce::String text;
+
+    for (size_t i = 0; i < size;)
+    {
+        // The shortest run of bytes from here that reads as one valid character.
+        size_t length = 1;
+
+        while (length <= longestUtf8Sequence &&
+               (i + length > size || !juce::CharPointer_UTF8::isValidString (bytes + i, (int)length)))
+            ++length;
+
+        if (length <= longestUtf8Sequence)
+        {
+            text += juce::String::fromUTF8 (bytes + i, (int)length);
+            i += length;
+        }
+        else
+        {
+            text += juce::String::charToString (replacementCharacter);
+            ++i;
+        }
+    }
+
+    return text;
 }
 
 /** Case-insensitive natural order; names equal but for case are ordered by case, so the order is total. */
-bool comesBefore (const juce::String& a, const juce::String& b)
+bool comesBefore (const ListedName& a, const ListedName& b)
 {
-    const int natural = a.compareNatural (b, false);
-    return natural != 0 ? natural < 0 : a.compare (b) < 0;
+    const int natural = a.shown.compareNatural (b.shown, false);
+
+    if (natural != 0)
+        return natural < 0;
+
+    const int exact = a.shown.compare (b.shown);
+    return exact != 0 ? exact < 0 : std::strcmp (a.raw.toRawUTF8(), b.raw.toRawUTF8()) < 0;
 }
 
-/** The direct children of a folder that the menu may show, sorted. Links to folders and hidden names are
-    left out; links to preset files are followed. */
-void listFolder (const juce::File& folder, bool descend, ScanBudget& budget, juce::StringArray& folders,
-                 juce::StringArray& files)
+/** The sub-folders and preset files of a folder, sorted. Hidden names are left out (a writer's temporary
+    files among them); links are followed. The type that the folder listing gives is trusted where it has
+    one, so that the many other files of a preset folder (a sample library beside the presets) cost no
+    further call each. */
+FolderListing listFolder (const juce::File& folder)
 {
+    FolderListing listing;
     DIR* directory = ::opendir (folder.getFullPathName().toRawUTF8());
 
     if (directory == nullptr)
-        return;
+        return listing;
 
-    while (budget.itemsLeft > 0)
+    while (const dirent* item = ::readdir (directory))
     {
-        const dirent* item = ::readdir (directory);
+        const char* name = item->d_name;
 
-        if (item == nullptr)
-            break;
-
-        const auto name = juce::String::fromUTF8 (item->d_name);
-
-        if (name.startsWithChar ('.'))
+        if (name[0] == '.')
             continue; // ".", "..", hidden files and the atomic writer's temporary files
 
-        --budget.itemsLeft;
-        const auto path = folder.getChildFile (name).getFullPathName();
-        struct stat info
-        {
-        };
+        const bool preset = isPresetFileName (name);
+        auto type = item->d_type;
 
-        if (::lstat (path.toRawUTF8(), &info) != 0)
-            continue;
-
-        if (S_ISDIR (info.st_mode))
+        if (type == DT_LNK || type == DT_UNKNOWN)
         {
-            if (descend)
-                folders.add (name);
+            struct stat info
+            {
+            };
+
+            if (::fstatat (::dirfd (directory), name, &info, 0) != 0)
+                continue; // a link that leads nowhere, or round in a circle
+
+            type = S_ISDIR (info.st_mode) ? DT_DIR : S_ISREG (info.st_mode) ? DT_REG : DT_UNKNOWN;
         }
+
         // Only regular files: reading a pipe or a device would block or never end.
-        else if (isPresetFileName (name) && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
-        {
-            files.add (name);
-        }
+        if (type == DT_DIR)
+            listing.folders.push_back ({ juce::String::fromUTF8 (name), decodedName (name) });
+        else if (type == DT_REG && preset)
+            listing.presets.push_back ({ juce::String::fromUTF8 (name), decodedName (name) });
     }
 
     ::closedir (directory);
 
-    auto sorted = [] (juce::StringArray& names) { std::sort (names.begin(), names.end(), comesBefore); };
-    sorted (folders);
-    sorted (files);
+    std::sort (listing.folders.begin(), listing.folders.end(), comesBefore);
+    std::sort (listing.presets.begin(), listing.presets.end(), comesBefore);
+    return listing;
 }
 
-/** Fills `level` with what lies below `folder`; true when a preset was found anywhere below it. */
-bool scanFolder (const juce::File& folder, int depth, PresetMenuFolder& level, ScanBudget& budget,
+/** The path with every link resolved; empty when it cannot be resolved. */
+std::string canonicalPathOf (const juce::File& file)
+{
+    char resolved[PATH_MAX];
+    return ::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr ? std::string (resolved)
+                                                                                : std::string();
+}
+
+/** Fills `level` with what lies below `folder`, in menu order, until the preset limit is reached; true
+    when a preset was found anywhere below it. */
+bool scanFolder (const juce::File& folder, int depth, PresetMenuFolder& level, ScanState& state,
                  std::vector<PresetMenuEntry>& entries)
 {
-    juce::StringArray folders, files;
-    listFolder (folder, depth < PRESET_SCAN_DEPTH_MAX, budget, folders, files);
+    const auto canonical = canonicalPathOf (folder);
 
-    for (const auto& name : folders)
+    if (canonical.empty() || !state.enteredFolders.insert (canonical).second)
+        return false;
+
+    auto listing = listFolder (folder);
+
+    if (depth >= PRESET_SCAN_DEPTH_MAX && !listing.folders.empty())
     {
-        PresetMenuFolder sub{ name, {}, {} };
+        state.cutAtDepth = true;
+        listing.folders.clear();
+    }
 
-        if (scanFolder (folder.getChildFile (name), depth + 1, sub, budget, entries))
+    for (const auto& name : listing.folders)
+    {
+        if (state.cutAtCount)
+            break;
+
+        PresetMenuFolder sub{ name.shown, {}, {} };
+
+        if (scanFolder (folder.getChildFile (name.raw), depth + 1, sub, state, entries))
             level.subFolders.push_back (std::move (sub));
     }
 
-    for (const auto& name : files)
+    for (const auto& name : listing.presets)
     {
-        const auto file = folder.getChildFile (name);
-        PresetMenuEntry entry{ budget.nextId++, file.getFileNameWithoutExtension(), file };
+        if (state.cutAtCount || state.presetsLeft == 0)
+        {
+            state.cutAtCount = true;
+            break;
+        }
+
+        --state.presetsLeft;
+        const auto file = folder.getChildFile (name.raw);
+        PresetMenuEntry entry{ state.nextId++, presetNameOf (file), file };
         level.presets.push_back (entry);
         entries.push_back (entry);
     }
@@ -125,12 +222,8 @@ void addFolderTo (juce::PopupMenu& menu, const PresetMenuFolder& folder)
 /** The path with every link resolved, or the path as given when it does not exist. */
 juce::String realPathOf (const juce::File& file)
 {
-    char resolved[PATH_MAX];
-
-    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
-        return file.getFullPathName();
-
-    return juce::String::fromUTF8 (resolved);
+    const auto canonical = canonicalPathOf (file);
+    return canonical.empty() ? file.getFullPathName() : juce::String::fromUTF8 (canonical.c_str());
 }
 
 bool isSameOrChildOf (const juce::File& candidate, const juce::File& folder)
@@ -143,11 +236,13 @@ PresetMenu PresetMenu::scan (const juce::File& folder)
 {
     PresetMenu menu;
     menu.folder = folder;
-    ScanBudget budget;
+    ScanState state;
 
     if (folder != juce::File())
-        scanFolder (folder, 0, menu.root, budget, menu.entries);
+        scanFolder (folder, 0, menu.root, state, menu.entries);
 
+    menu.cutAtCount = state.cutAtCount;
+    menu.cutAtDepth = state.cutAtDepth;
     return menu;
 }
 
@@ -186,6 +281,17 @@ void PresetMenu::addTo (juce::PopupMenu& menu, const juce::PopupMenu& options) c
     menu.addItem (PRESET_DEFAULT_ID, defaultEntryText, true, false);
     menu.addSeparator();
     menu.addSubMenu (optionsMenuText, options, true);
+
+    // Last, so that the entries that are listed keep their places.
+    for (const auto& [cut, text] : { std::pair (cutAtCount, countCutText), std::pair (cutAtDepth, depthCutText) })
+    {
+        if (cut)
+        {
+            juce::PopupMenu::Item notice (text);
+            notice.isEnabled = false;
+            menu.addItem (std::move (notice));
+        }
+    }
 }
 
 int stepPresetId (int currentId, int lastId, int direction)
@@ -204,6 +310,17 @@ bool isInsideFolder (const juce::File& candidate, const juce::File& presetFolder
         return true;
 
     return isSameOrChildOf (juce::File (realPathOf (candidate)), juce::File (realPathOf (presetFolder)));
+}
+
+juce::String presetNameOf (const juce::File& file)
+{
+    // Cut at the last separator in bytes: the framework's own name functions count the characters of a
+    // name that is not valid UTF-8 in ways that disagree with each other.
+    const char* path = file.getFullPathName().toRawUTF8();
+    const char* separator = std::strrchr (path, '/');
+    const auto name = decodedName (separator != nullptr ? separator + 1 : path);
+    const int dot = name.lastIndexOfChar ('.');
+    return dot > 0 ? name.substring (0, dot) : name;
 }
 
 juce::File presetFolderFromPath (const juce::String& storedPath)

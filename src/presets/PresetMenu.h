@@ -32,9 +32,10 @@ public:
     PresetMenu() = default;
 
     /** Scans a folder. Lists regular files ending in ".zpx" in any letter case; skips hidden files and
-        folders (a writer's temporary files among them), does not follow links to folders, and stops at
-        PRESET_SCAN_DEPTH_MAX levels and PRESET_SCAN_ITEMS_MAX folder items, so that any tree ends. A
-        folder that does not exist or cannot be listed gives a menu with "Default" only. */
+        folders (a writer's temporary files among them). Follows links, but enters no folder twice, so a
+        link back up ends there. Lists at most PRESET_SCAN_PRESETS_MAX presets, the first in menu order,
+        and no folder more than PRESET_SCAN_DEPTH_MAX levels down; a menu cut short by either says so in
+        its last entry. A folder that does not exist or cannot be listed gives a menu with "Default" only. */
     static PresetMenu scan (const juce::File& folder);
 
     const juce::File& getFolder() const { return folder; }
@@ -52,14 +53,16 @@ public:
     /** The id of the preset whose file has this full path; PRESET_NONE_ID when the menu lists none. */
     int findId (const juce::File& file) const;
 
-    /** Adds the menu to `menu`: the sub-folders as submenus and the presets, "Default", a separator and
-        the "Options" submenu. */
+    /** Adds the menu to `menu`: the sub-folders as submenus and the presets, "Default", a separator, the
+        "Options" submenu and, when the scan was cut short, a disabled entry that says where. */
     void addTo (juce::PopupMenu& menu, const juce::PopupMenu& options) const;
 
 private:
     juce::File folder;
     PresetMenuFolder root;
     std::vector<PresetMenuEntry> entries; // in id order, the first with id 2
+    bool cutAtCount = false;
+    bool cutAtDepth = false;
 };
 
 /** The id that a previous (-1) or next (+1) button selects: the entries wrap around through "Default",
@@ -69,6 +72,10 @@ int stepPresetId (int currentId, int lastId, int direction);
 /** Whether a folder lies inside (or is) the preset folder, by whole path components, also when either
     path runs through a link. */
 bool isInsideFolder (const juce::File& candidate, const juce::File& presetFolder);
+
+/** The name a preset shows: its file name without the extension, any bytes that are not valid UTF-8
+    shown as replacement characters. */
+juce::String presetNameOf (const juce::File& file);
 
 /** The preset folder that a stored path names: the default preset folder when it is empty or relative. */
 juce::File presetFolderFromPath (const juce::String& storedPath);

@@ -96,10 +96,10 @@ static const juce::String zanOrvoPreferencesTag{ "zanOrvoPreferencesTag" };
 static const juce::String PRESET_FILE_EXTENSION{ ".zpx" };
 
 // Preset menu ids and the bounds of the preset folder scan.
-static constexpr int PRESET_NONE_ID = 0;    // nothing selected
-static constexpr int PRESET_DEFAULT_ID = 1; // "Default"; the presets follow from 2 on
-static constexpr int PRESET_SCAN_DEPTH_MAX = 8;
-static constexpr int PRESET_SCAN_ITEMS_MAX = 10000;
+static constexpr int PRESET_NONE_ID = 0;         // nothing selected
+static constexpr int PRESET_DEFAULT_ID = 1;      // "Default"; the presets follow from 2 on
+static constexpr int PRESET_SCAN_DEPTH_MAX = 64; // deeper than any preset tree a user keeps
+static constexpr int PRESET_SCAN_PRESETS_MAX = 10000;
 
 // The attribute that marks a state or preset as this program's own, and the value it must carry.
 static const juce::String PLUGIN_NAME_ATTRIBUTE{ "PlugNameAtt" };

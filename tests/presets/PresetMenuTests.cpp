@@ -4,6 +4,10 @@
 #include "shared/ZanConstants.h"
 #include "support/FreshHome.h"
 
+#include <iterator>
+#include <string>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +59,28 @@ protected:
         options.addItem ("Open", [] {});
         menu.addTo (root, options);
         return root;
+    }
+
+    /** The disabled entries that close the root menu when the scan was cut short. */
+    static juce::StringArray cutNotices (const PresetMenu& menu)
+    {
+        juce::StringArray notices;
+        const auto root = rootMenu (menu);
+        for (juce::PopupMenu::MenuItemIterator it (root); it.next();)
+            if (const auto& item = it.getItem(); !item.isEnabled)
+                notices.add (item.text);
+            else
+                notices.clear(); // only the last entries count
+        return notices;
+    }
+
+    /** Many empty files at once, as a sample library or a big preset collection lies on disk. */
+    void fill (const juce::String& folderPath, const juce::String& prefix, int count, const char* extension) const
+    {
+        const auto target = folder().getChildFile (folderPath);
+        ASSERT_TRUE (target.createDirectory());
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE (target.getChildFile (prefix + juce::String (i).paddedLeft ('0', 5) + extension).create());
     }
 };
 } // namespace
@@ -164,6 +190,95 @@ TEST_F (PresetMenuScan, ListsRegularPresetFilesOnlyAndEnds)
 
     const auto menu = PresetMenu::scan (folder());
     EXPECT_EQ (entries (menu), juce::StringArray ({ "2 sub/in sub.zpx", "3 link.zpx", "4 LOUD.ZPX", "5 Real.zpx" }));
+    EXPECT_EQ (cutNotices (menu), juce::StringArray ("Folders more than 64 levels deep are not listed"));
+}
+
+TEST_F (PresetMenuScan, OnlyPresetsCountAgainstTheLimitAndACutListSaysSo)
+{
+    // A sample library beside the presets: its files are not presets and cost the list nothing.
+    put ("Bass/Gentle bass.zpx");
+    fill ("Samples", "kick ", PRESET_SCAN_PRESETS_MAX + 50, ".wav");
+    put ("Vocal/Clean press.zpx");
+    put ("Top.zpx");
+
+    auto menu = PresetMenu::scan (folder());
+    EXPECT_EQ (entries (menu),
+               juce::StringArray ({ "2 Bass/Gentle bass.zpx", "3 Vocal/Clean press.zpx", "4 Top.zpx" }));
+    EXPECT_TRUE (cutNotices (menu).isEmpty()) << cutNotices (menu).joinIntoString ("\n");
+
+    // More presets than the limit: the first ones in menu order are listed, and the menu says that more exist.
+    fill ("Many", "p", PRESET_SCAN_PRESETS_MAX, ".zpx");
+    menu = PresetMenu::scan (folder());
+    ASSERT_EQ (menu.getLastId(), PRESET_DEFAULT_ID + PRESET_SCAN_PRESETS_MAX);
+    EXPECT_EQ (menu.getName (2), "Gentle bass");
+    EXPECT_EQ (menu.getName (3), "p00000");
+    EXPECT_EQ (menu.getName (menu.getLastId()), "p09998");
+    EXPECT_EQ (menu.findId (folder().getChildFile ("Top.zpx")), PRESET_NONE_ID);
+    EXPECT_EQ (cutNotices (menu), juce::StringArray ("Only the first 10000 presets are listed"));
+}
+
+TEST_F (PresetMenuScan, FollowsLinkedFoldersAndRealNestingAndEndsOnLoops)
+{
+    // Instrument, genre, year, session, take and the user's own sorting: twelve folders down.
+    put ("Keys/Jazz/2026/Session 1/Take 3/a/b/c/d/e/f/g/Deep.zpx");
+
+    // A synced folder linked in twice; inside it a link back up to the preset folder.
+    const auto synced = home.getChildFile ("Synced/Shared");
+    ASSERT_TRUE (synced.createDirectory());
+    ASSERT_TRUE (synced.getChildFile ("Linked.zpx").replaceWithText ("<SavedParams/>"));
+    ASSERT_TRUE (synced.createSymbolicLink (folder().getChildFile ("Shared"), false));
+    ASSERT_TRUE (synced.createSymbolicLink (folder().getChildFile ("Shared again"), false));
+    ASSERT_TRUE (folder().createSymbolicLink (synced.getChildFile ("back"), false));
+
+    // A link to the folder itself, two links that lead to each other, and one that leads nowhere.
+    const auto link = [this] (const char* target, const char* name)
+    { ASSERT_EQ (::symlink (target, folder().getChildFile (name).getFullPathName().toRawUTF8()), 0) << name; };
+    link (".", "loop");
+    link ("round b", "round a");
+    link ("round a", "round b");
+    link ("/nonexistent/zan", "gone");
+
+    const auto menu = PresetMenu::scan (folder());
+    EXPECT_EQ (entries (menu), juce::StringArray ({ "2 Keys/Jazz/2026/Session 1/Take 3/a/b/c/d/e/f/g/Deep.zpx",
+                                                    "3 Shared/Linked.zpx" }));
+    EXPECT_TRUE (cutNotices (menu).isEmpty()) << cutNotices (menu).joinIntoString ("\n");
+}
+
+TEST_F (PresetMenuScan, NamesThatAreNotUtf8ShowWithoutTheirExtensionAndStillLoad)
+{
+    // Made on another system or copied from an old disk: the bytes of the name are no valid UTF-8.
+    const std::string folderPath = folder().getFullPathName().toStdString() + "/old\xff disk";
+    ASSERT_EQ (::mkdir (folder().getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_EQ (::mkdir (folderPath.c_str(), 0755), 0);
+
+    const struct
+    {
+        const char* fileName;
+        const char* shown;
+    } cases[] = {
+        { "bad\xff\xfename.zpx", "bad\xef\xbf\xbd\xef\xbf\xbdname" },
+        { "caf\xc3\xa9.zpx", "caf\xc3\xa9" },
+        { "cut\xc3.ZPX", "cut\xef\xbf\xbd" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto path = folderPath + "/" + c.fileName;
+        const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE (fd, 0) << c.shown;
+        ::close (fd);
+    }
+
+    const auto menu = PresetMenu::scan (folder());
+    ASSERT_EQ (menu.getLastId(), 4);
+    ASSERT_EQ (menu.getRoot().subFolders.size(), 1u);
+    EXPECT_EQ (menu.getRoot().subFolders[0].name, juce::String::fromUTF8 ("old\xef\xbf\xbd disk"));
+
+    for (int i = 0; i < (int)std::size (cases); ++i)
+    {
+        EXPECT_EQ (menu.getName (2 + i), juce::String::fromUTF8 (cases[i].shown)) << cases[i].shown;
+        EXPECT_TRUE (menu.getFile (2 + i).existsAsFile()) << cases[i].shown;
+    }
 }
 
 TEST_F (PresetMenuScan, NamesSortNaturallyIgnoringCase)
