@@ -151,7 +151,9 @@ bool createPresetFile (const char* presetText, const juce::String& filePath)
     if (document == nullptr)
         return false;
 
-    return writeXmlFileAtomically (*document, juce::File (filePath));
+    // A link at a factory name is replaced, never followed: the file it leads to is the user's, and the
+    // restore names only the factory files.
+    return writeXmlFileAtomically (*document, juce::File (filePath), nullptr, AtLink::replace);
 }
 
 bool restoreFactoryPresets (const juce::String& folderPath)

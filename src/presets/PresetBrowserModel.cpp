@@ -72,6 +72,25 @@ juce::String describe (XmlFileProblem problem)
     return {};
 }
 
+juce::String describe (FileWriteProblem problem)
+{
+    switch (problem)
+    {
+    case FileWriteProblem::none:
+        break;
+    case FileWriteProblem::readOnly:
+        return "The file is read-only, so it was left as it is. Save as... keeps your changes in another file.";
+    case FileWriteProblem::notARegularFile:
+        return "It is not a regular file.";
+    case FileWriteProblem::brokenLink:
+        return "It is a link to a file that does not exist.";
+    case FileWriteProblem::failed:
+        return "The file could not be written.";
+    }
+
+    return {};
+}
+
 /** Reads a preset file of the program; null, with `problem` and `reason` set, when it is not one. */
 std::unique_ptr<juce::XmlElement> readOwnPreset (const juce::File& file, XmlFileProblem& problem, juce::String& reason)
 {
@@ -489,11 +508,12 @@ void PresetBrowserModel::adopt (int id, const juce::File& file, bool outsideMenu
 bool PresetBrowserModel::writePreset (const juce::File& target, const juce::String& failureTitle)
 {
     const auto document = createPresetDocument (processor);
+    auto problem = FileWriteProblem::failed;
 
-    if (document != nullptr && writeXmlFileAtomically (*document, target))
+    if (document != nullptr && writeXmlFileAtomically (*document, target, &problem))
         return true;
 
-    reportFailure (failureTitle, target, "The file could not be written.");
+    reportFailure (failureTitle, target, describe (problem));
     return false;
 }
 

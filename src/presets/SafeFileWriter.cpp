@@ -1,6 +1,8 @@
 #include "SafeFileWriter.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -94,6 +96,48 @@ juce::File writeTemporary (const juce::File& target, const void* data, size_t si
     return {};
 }
 
+/** Where the text goes and whether it may: `destination` is the target, or the file a link leads to when
+    links are written through. An existing file must be one this process may open for writing, which is
+    how its permissions, its owner and a read-only disk all get their say. */
+FileWriteProblem checkDestination (juce::File& destination, AtLink atLink)
+{
+    struct stat info
+    {
+    };
+
+    if (::lstat (destination.getFullPathName().toRawUTF8(), &info) != 0)
+        return errno == ENOENT ? FileWriteProblem::none : FileWriteProblem::failed;
+
+    if (S_ISLNK (info.st_mode))
+    {
+        if (atLink == AtLink::replace)
+            return FileWriteProblem::none;
+
+        char resolved[PATH_MAX];
+
+        if (::realpath (destination.getFullPathName().toRawUTF8(), resolved) == nullptr ||
+            ::stat (resolved, &info) != 0)
+            return FileWriteProblem::brokenLink;
+
+        destination = juce::File (juce::String::fromUTF8 (resolved));
+    }
+
+    if (!S_ISREG (info.st_mode))
+        return FileWriteProblem::notARegularFile;
+
+    // Without truncating: the file stays as it is until the rename replaces it whole. Non-blocking, in case
+    // a pipe was put there since the test above.
+    const int fd =
+        openWithoutInterruption (destination.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM || errno == EROFS ? FileWriteProblem::readOnly
+                                                                   : FileWriteProblem::failed;
+
+    ::close (fd);
+    return FileWriteProblem::none;
+}
+
 void syncFolder (const juce::File& folder)
 {
     // Makes the rename itself durable. Some file systems refuse to sync a folder; the file is in place
@@ -129,25 +173,39 @@ bool renameFileOver (const juce::File& from, const juce::File& to)
     return true;
 }
 
-bool writeXmlFileAtomically (const juce::XmlElement& xml, const juce::File& target)
+bool writeXmlFileAtomically (const juce::XmlElement& xml, const juce::File& target, FileWriteProblem* problem,
+                             AtLink atLink)
 {
-    if (target == juce::File() || target.isDirectory())
-        return false;
+    auto written = [problem] (FileWriteProblem found)
+    {
+        if (problem != nullptr)
+            *problem = found;
 
-    if (!target.getParentDirectory().createDirectory())
-        return false;
+        return found == FileWriteProblem::none;
+    };
+
+    if (target == juce::File())
+        return written (FileWriteProblem::failed);
+
+    auto destination = target;
+
+    if (const auto found = checkDestination (destination, atLink); found != FileWriteProblem::none)
+        return written (found);
+
+    if (!destination.getParentDirectory().createDirectory())
+        return written (FileWriteProblem::failed);
 
     juce::MemoryOutputStream text;
     xml.writeTo (text, zanTextFormat());
 
-    const auto temporary = writeTemporary (target, text.getData(), text.getDataSize());
+    const auto temporary = writeTemporary (destination, text.getData(), text.getDataSize());
 
     if (temporary == juce::File())
-        return false;
+        return written (FileWriteProblem::failed);
 
-    if (renameFileOver (temporary, target))
-        return true;
+    if (renameFileOver (temporary, destination))
+        return written (FileWriteProblem::none);
 
     temporary.deleteFile();
-    return false;
+    return written (FileWriteProblem::failed);
 }

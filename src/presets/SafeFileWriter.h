@@ -6,11 +6,32 @@
     attribute lists wrapped past 60 characters. */
 juce::XmlElement::TextFormat zanTextFormat();
 
+/** Why writeXmlFileAtomically wrote nothing. */
+enum class FileWriteProblem
+{
+    none,
+    readOnly,        ///< the file is there but may not be written: its permissions, or a read-only disk
+    notARegularFile, ///< a folder, a device, a pipe or a socket stands at the path
+    brokenLink,      ///< a link that leads to nothing, or round in a circle
+    failed           ///< the folder could not be made or written, or the disk is full
+};
+
+/** What writeXmlFileAtomically does where the target is a link. */
+enum class AtLink
+{
+    writeThrough, ///< the file the link leads to takes the text; the link stays (the user made it)
+    replace       ///< the link itself is replaced by the new file; what it led to is not touched
+};
+
 /** Writes the element to a hidden temporary file beside the target, syncs it, gives it the old file's
     permissions and renames it over the target, creating missing parent folders. A crash, a full disk or
-    a failed rename never leaves a half-written or missing target. Returns false on any failure, with
-    the old file intact. Never waits or retries, so it is safe on the message thread. */
-bool writeXmlFileAtomically (const juce::XmlElement& xml, const juce::File& target);
+    a failed rename never leaves a half-written or missing target. An existing target that this process
+    may not open for writing is left alone, so a file the user made read-only stays as it is; a link is
+    written through or replaced as `atLink` says, a link written through in the folder of the file it
+    leads to. Returns false on any failure, with the old file intact and, when `problem` is given, why.
+    Never waits or retries, so it is safe on the message thread. */
+bool writeXmlFileAtomically (const juce::XmlElement& xml, const juce::File& target, FileWriteProblem* problem = nullptr,
+                             AtLink atLink = AtLink::writeThrough);
 
 /** Renames `from` over `to` in one step and syncs the folder, so that after a crash `to` is either the
     old or the new file. Never copies: where the rename is impossible (another file system, a folder in

@@ -307,11 +307,22 @@ TEST_F (FactoryPresets, RestoreKeepsUserFilesAndRewritesFactoryOnes)
     ASSERT_TRUE (userFolderFile.create() && userFolderFile.replaceWithText ("mine"));
     ASSERT_TRUE (damagedFactory.create() && damagedFactory.replaceWithText ("damaged"));
 
+    // A factory name that the user made a link to a file of their own elsewhere: the link is replaced, and
+    // the file it led to, which the restore never names, stays as it was.
+    const auto linkedFactory = folder().getChildFile ("Vocal/Invisible.zpx");
+    const auto linkedOwn = home.getChildFile ("Music/my vocal.zpx");
+    ASSERT_TRUE (linkedOwn.create() && linkedOwn.replaceWithText ("mine too"));
+    ASSERT_TRUE (linkedFactory.getParentDirectory().createDirectory());
+    ASSERT_TRUE (linkedOwn.createSymbolicLink (linkedFactory, false));
+
     ASSERT_TRUE (restoreFactoryPresets (getDefaultPresetFolderPath()));
 
     EXPECT_EQ (userPreset.loadFileAsString(), "<SavedParams PlugNameAtt=\"zanOrvoYub\"/>");
     EXPECT_EQ (userFolderFile.loadFileAsString(), "mine");
     EXPECT_NE (juce::XmlDocument::parse (damagedFactory), nullptr);
+    EXPECT_EQ (linkedOwn.loadFileAsString(), "mine too");
+    EXPECT_FALSE (linkedFactory.isSymbolicLink());
+    EXPECT_NE (juce::XmlDocument::parse (linkedFactory), nullptr);
     EXPECT_EQ (presetFilesIn (folder()).size(), 54);
 }
 

@@ -6,6 +6,8 @@
 #include "presets/ScriptedPresetDialogs.h"
 #include "presets/ScriptedTrash.h"
 #include "presets/SystemTrash.h"
+#include "presets/UnprivilegedUser.h"
+#include "shared/XmlParseGuard.h"
 #include "support/ProcessorControl.h"
 #include "support/ProcessorInFreshHome.h"
 
@@ -364,6 +366,70 @@ TEST_F (PresetBrowser, SaveOverwritesOnlyTheShownEntryLoadedFromItsPath)
         model->save();
         EXPECT_EQ (dialogs.titles(), juce::StringArray ("Save as...")) << shown;
     }
+}
+
+TEST_F (PresetBrowser, SaveLeavesAPresetTheUserMadeReadOnlyAndSaveAsStaysOpen)
+{
+    // As an ordinary user, in their own folder, with one preset protected.
+    const auto gentleBass = factory ("Bass/Gentle bass.zpx");
+    const auto bass = gentleBass.getParentDirectory();
+    ASSERT_EQ (::chmod (bass.getFullPathName().toRawUTF8(), 0777), 0);
+    ASSERT_EQ (::chmod (gentleBass.getFullPathName().toRawUTF8(), 0444), 0);
+    const auto protectedText = gentleBass.loadFileAsString();
+
+    makeModel();
+    loadFile (gentleBass);
+    edit (-30.0f);
+    const auto copy = factory ("Bass/Gentle bass, mine.zpx");
+    {
+        UnprivilegedUser user;
+        ASSERT_TRUE (user.isActive());
+        model->save();
+
+        ASSERT_EQ (dialogs.errors.size(), 1);
+        EXPECT_TRUE (dialogs.errors[0].startsWith ("Preset not saved: " + gentleBass.getFullPathName()))
+            << dialogs.errors[0];
+        EXPECT_TRUE (dialogs.errors[0].contains ("read-only")) << dialogs.errors[0];
+        EXPECT_EQ (gentleBass.loadFileAsString(), protectedText);
+        EXPECT_EQ (shownText(), "*Gentle bass");
+
+        dialogs.willChoose (copy);
+        model->saveAs();
+    }
+
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (gentleBass.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0444u);
+    EXPECT_EQ (shownText(), "Gentle bass, mine");
+    model->loadEntry (1);
+    loadFile (copy);
+    EXPECT_FLOAT_EQ (plain (THRESHOLD_ID), -30.0f);
+}
+
+TEST_F (PresetBrowser, SaveOverALinkedPresetChangesTheFileItLeadsTo)
+{
+    // A preset kept in a synced folder, linked into the preset folder.
+    const auto shared = home.getChildFile ("Synced/Shared.zpx");
+    ASSERT_TRUE (shared.getParentDirectory().createDirectory());
+    ASSERT_TRUE (factory ("Bass/Growl boy.zpx").copyFileTo (shared));
+    const auto link = factory ("Bass/Shared.zpx");
+    ASSERT_TRUE (shared.createSymbolicLink (link, false));
+
+    makeModel();
+    loadFile (link);
+    edit (-31.0f);
+    model->save();
+
+    EXPECT_TRUE (dialogs.errors.isEmpty()) << dialogs.errors.joinIntoString ("\n");
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (shownText(), "Shared");
+    const auto saved = parseXmlFileSafely (shared);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_NE (saved->toString().indexOf ("value=\"-31.0\""), -1);
+    EXPECT_EQ (shared.getParentDirectory().findChildFiles (juce::File::findFiles, false).size(), 1)
+        << "no temporary file stays beside it";
 }
 
 TEST_F (PresetBrowser, AStateNamingAnyPathNeverOverwritesOrTrashesIt)

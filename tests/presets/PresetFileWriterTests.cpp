@@ -149,7 +149,7 @@ TEST_F (PresetFileWriter, AReplacedFileKeepsItsPermissionsAndAnyNameFits)
     {
         const char* what;
         mode_t mode;
-    } cases[] = { { "private", 0600 }, { "group-readable", 0640 }, { "read-only for everyone", 0444 } };
+    } cases[] = { { "private", 0600 }, { "group-readable", 0640 }, { "readable by everyone", 0644 } };
 
     for (const auto& c : cases)
     {
@@ -170,4 +170,85 @@ TEST_F (PresetFileWriter, AReplacedFileKeepsItsPermissionsAndAnyNameFits)
     EXPECT_TRUE (writeXmlFileAtomically (juce::XmlElement ("old"), longName));
     EXPECT_TRUE (writeXmlFileAtomically (sampleDocument(), longName));
     EXPECT_TRUE (longName.loadFileAsString().contains ("SavedParams"));
+}
+
+TEST_F (PresetFileWriter, AFileTheUserMayNotWriteIsLeftAsItIs)
+{
+    // The user's own folder, which they may write, holding files they may not.
+    const auto folder = home.getChildFile ("presets");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0777), 0);
+
+    const struct
+    {
+        const char* what;
+        mode_t mode;
+    } cases[] = { { "made read-only", 0444 }, { "another user's", 0644 } };
+
+    for (const auto& c : cases)
+    {
+        const auto target = folder.getChildFile (juce::String (c.what) + ".zpx");
+        ASSERT_TRUE (target.replaceWithText ("old"));
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), c.mode), 0);
+
+        auto problem = FileWriteProblem::none;
+        {
+            UnprivilegedUser notRoot; // root may write any file
+            ASSERT_TRUE (notRoot.isActive());
+            EXPECT_FALSE (writeXmlFileAtomically (sampleDocument(), target, &problem)) << c.what;
+        }
+        EXPECT_EQ (problem, FileWriteProblem::readOnly) << c.what;
+        EXPECT_EQ (target.loadFileAsString(), "old") << c.what;
+
+        struct stat info
+        {
+        };
+        ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ (info.st_uid, 0u) << c.what;
+    }
+
+    EXPECT_EQ (hiddenAndVisibleFilesIn (folder).size(), 2) << "no temporary file stays";
+}
+
+TEST_F (PresetFileWriter, ALinkIsWrittenThroughToItsTargetInTheTargetsFolder)
+{
+    // A preset kept in a synced folder and linked into the preset folder, directly and through a second link.
+    const auto synced = home.getChildFile ("Synced");
+    const auto shared = synced.getChildFile ("Shared.zpx");
+    ASSERT_TRUE (synced.createDirectory());
+    const auto presets = home.getChildFile ("presets");
+    const auto direct = presets.getChildFile ("Shared.zpx");
+    const auto chained = presets.getChildFile ("Again.zpx");
+    ASSERT_TRUE (presets.createDirectory());
+    ASSERT_TRUE (shared.create());
+    ASSERT_TRUE (shared.createSymbolicLink (direct, false));
+    ASSERT_EQ (::symlink ("Shared.zpx", chained.getFullPathName().toRawUTF8()), 0);
+
+    for (const auto& link : { direct, chained })
+    {
+        ASSERT_TRUE (shared.replaceWithText ("old"));
+        ASSERT_EQ (::chmod (shared.getFullPathName().toRawUTF8(), 0640), 0);
+        EXPECT_TRUE (writeXmlFileAtomically (sampleDocument(), link)) << link.getFileName();
+        EXPECT_TRUE (link.isSymbolicLink()) << link.getFileName();
+        EXPECT_TRUE (shared.loadFileAsString().contains ("SavedParams")) << link.getFileName();
+
+        struct stat info
+        {
+        };
+        ASSERT_EQ (::stat (shared.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, 0640u);
+    }
+
+    EXPECT_EQ (hiddenAndVisibleFilesIn (synced), juce::StringArray ("Shared.zpx")) << "no temporary file stays";
+
+    // A link that leads nowhere: nothing is made where it points, and the link stays.
+    const auto gone = home.getChildFile ("Gone/Lost.zpx");
+    const auto dangling = presets.getChildFile ("Lost.zpx");
+    ASSERT_TRUE (gone.createSymbolicLink (dangling, false));
+    auto problem = FileWriteProblem::none;
+    EXPECT_FALSE (writeXmlFileAtomically (sampleDocument(), dangling, &problem));
+    EXPECT_EQ (problem, FileWriteProblem::brokenLink);
+    EXPECT_TRUE (dangling.isSymbolicLink());
+    EXPECT_FALSE (gone.getParentDirectory().exists());
 }
