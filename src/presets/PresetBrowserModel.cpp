@@ -179,18 +179,12 @@ void PresetBrowserModel::loadEntry (int id)
     }
     else if (id > PRESET_DEFAULT_ID && id <= menu.getLastId())
     {
-        const auto file = menu.getFile (id);
         auto problem = XmlFileProblem::none;
         juce::String reason;
 
-        if (const auto document = readOwnPreset (file, problem, reason))
+        if (!loadPreset (id, problem, reason))
         {
-            adopt (id, file, false);
-            applyPresetDocument (processor, *document);
-        }
-        else
-        {
-            reportFailure (notLoadedTitle, file, reason);
+            reportFailure (notLoadedTitle, menu.getFile (id), reason);
 
             // The entry is out of date: show the folder as it is now.
             if (problem == XmlFileProblem::missing)
@@ -199,6 +193,19 @@ void PresetBrowserModel::loadEntry (int id)
     }
 
     notifyChange();
+}
+
+bool PresetBrowserModel::loadPreset (int id, XmlFileProblem& problem, juce::String& reason)
+{
+    const auto file = menu.getFile (id);
+    const auto document = readOwnPreset (file, problem, reason);
+
+    if (document == nullptr)
+        return false;
+
+    adopt (id, file, false);
+    applyPresetDocument (processor, *document);
+    return true;
 }
 
 void PresetBrowserModel::loadDefault()
@@ -228,7 +235,39 @@ void PresetBrowserModel::loadDefault()
 
 void PresetBrowserModel::step (int direction)
 {
-    loadEntry (stepPresetId (processor.indexOfChosenPreset.load(), menu.getLastId(), direction));
+    const int lastId = menu.getLastId();
+    const int start = processor.indexOfChosenPreset.load();
+    juce::StringArray skipped;
+    bool anyMissing = false;
+
+    // Each entry is tried once at most: the step passes over those that do not load, lands on the next
+    // that does (Default always does), and stays where it was only when it comes round to it again.
+    for (int id = stepPresetId (start, lastId, direction); id != start; id = stepPresetId (id, lastId, direction))
+    {
+        if (id == PRESET_DEFAULT_ID)
+        {
+            loadDefault();
+            break;
+        }
+
+        auto problem = XmlFileProblem::none;
+        juce::String reason;
+
+        if (loadPreset (id, problem, reason))
+            break;
+
+        skipped.add (menu.getFile (id).getFullPathName() + "\n" + reason);
+        anyMissing = anyMissing || problem == XmlFileProblem::missing;
+    }
+
+    // Once the step has landed: a rescan moves the ids that the step walks.
+    if (anyMissing)
+        rescan (menu.getFolder());
+
+    if (!skipped.isEmpty())
+        dialogs.reportError (notLoadedTitle, skipped.joinIntoString ("\n\n"));
+
+    notifyChange();
 }
 
 void PresetBrowserModel::presetWasModified()

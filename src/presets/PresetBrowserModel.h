@@ -3,6 +3,7 @@
 #include "presets/PresetDialogs.h"
 #include "presets/PresetMenu.h"
 #include "presets/PresetTrash.h"
+#include "shared/XmlParseGuard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -46,7 +47,9 @@ public:
         nothing but still reports a change, so the drop-down shows getShown() again. */
     void loadEntry (int id);
 
-    /** The previous (-1) or next (+1) entry, wrapping around through "Default"; then loads it. */
+    /** Loads the previous (-1) or next (+1) entry that loads, wrapping around through "Default"; the
+        entries passed over because they do not load are named in one message. Stays on the shown entry,
+        without loading it again, when no other entry loads. */
     void step (int direction);
 
     /** The editor raised `presetModified` after the first edit since a load: the mark appears. */
@@ -90,6 +93,8 @@ private:
     void notifyChange();
     void adopt (int id, const juce::File& file, bool outsideMenu);
     void loadDefault();
+    /** Loads the preset of a menu entry; false, with nothing changed and the reason set, when it cannot. */
+    bool loadPreset (int id, XmlFileProblem& problem, juce::String& reason);
     bool writePreset (const juce::File& target, const juce::String& failureTitle);
     void writeSavedAs (const juce::File& target);
     /** The file that the shown entry was loaded from and that "Delete" may remove; none when nothing of

@@ -11,10 +11,12 @@
 #include "support/ProcessorControl.h"
 #include "support/ProcessorInFreshHome.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -160,6 +162,103 @@ TEST_F (PresetStrip, TheMarkShowsOnceAfterAnEditAndTheNextLoadClearsIt)
     click ("previousButton");
     EXPECT_EQ (shownText(), "Big Mom");
     EXPECT_FLOAT_EQ (threshold(), -18.0f);
+}
+
+TEST_F (PresetStrip, TabsPassOverEntriesThatDoNotLoadAndSayWhichOnce)
+{
+    // A folder of the user's: "a ok" is Big Mom (-18 dB), "c ok" is Resonate (-30.8 dB).
+    const auto mine = home.getChildFile ("Mine");
+    ASSERT_TRUE (mine.createDirectory());
+    juce::String minePath = mine.getFullPathName();
+    ASSERT_TRUE (saveZanOrvoPreferences (nullptr, nullptr, &minePath, nullptr, nullptr));
+    const juce::File files[] = { mine.getChildFile ("a ok.zpx"), mine.getChildFile ("b damaged.zpx"),
+                                 mine.getChildFile ("c ok.zpx") };
+    const juce::String good[] = { factoryPreset ("Drums/Kick/Big Mom.zpx").loadFileAsString(), "",
+                                  factoryPreset ("Drums/Kick/Resonate.zpx").loadFileAsString() };
+    const auto& [a, b, c] = files;
+
+    enum Content
+    {
+        ok,
+        damaged,
+        deletedSinceTheMenuWasBuilt
+    };
+
+    constexpr float notReloaded = -40.0f;
+    const struct
+    {
+        const char* what;
+        Content contents[3];
+        juce::File start; // no file: "Default"
+        const char* tab;
+        const char* text;
+        juce::File loaded;
+        float threshold;
+        std::vector<juce::File> reported;
+    } cases[] = {
+        { "next over a damaged entry", { ok, damaged, ok }, a, "nextButton", "c ok", c, -30.8f, { b } },
+        { "previous over it", { ok, damaged, ok }, c, "previousButton", "a ok", a, -18.0f, { b } },
+        { "next over a deleted file",
+          { ok, deletedSinceTheMenuWasBuilt, ok },
+          a,
+          "nextButton",
+          "c ok",
+          c,
+          -30.8f,
+          { b } },
+        { "next over every damaged entry to Default",
+          { ok, damaged, damaged },
+          a,
+          "nextButton",
+          "Default",
+          {},
+          -6.0f,
+          { b, c } },
+        { "none loads: stays",
+          { damaged, damaged, damaged },
+          {},
+          "nextButton",
+          "Default",
+          {},
+          notReloaded,
+          { a, b, c } },
+    };
+
+    for (const auto& k : cases)
+    {
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE (files[i].replaceWithText (k.contents[i] == ok ? good[i] : "damaged"));
+
+        makeBrowser();
+        for (int i = 0; i < 3; ++i)
+        {
+            if (k.contents[i] == deletedSinceTheMenuWasBuilt)
+            {
+                ASSERT_TRUE (files[i].deleteFile());
+            }
+        }
+
+        model().loadEntry (k.start == juce::File() ? 1 : idOf (k.start));
+        ASSERT_EQ (processor->getPresetFile(), k.start) << k.what;
+        setPlain (*processor, THRESHOLD_ID, notReloaded);
+        dialogs.errors.clear();
+
+        click (k.tab);
+
+        EXPECT_EQ (shownText(), k.text) << k.what;
+        EXPECT_EQ (processor->getPresetFile(), k.loaded) << k.what;
+        EXPECT_EQ (processor->indexOfChosenPreset.load(), k.loaded == juce::File() ? 1 : idOf (k.loaded)) << k.what;
+        EXPECT_NEAR (threshold(), k.threshold, 0.05f) << k.what;
+
+        ASSERT_EQ (dialogs.errors.size(), 1) << k.what << "\n" << dialogs.errors.joinIntoString ("\n");
+        for (const auto& file : files)
+        {
+            const bool expected = std::find (k.reported.begin(), k.reported.end(), file) != k.reported.end();
+            EXPECT_EQ (dialogs.errors[0].contains (file.getFullPathName()), expected)
+                << k.what << ": " << file.getFileName() << "\n"
+                << dialogs.errors[0];
+        }
+    }
 }
 
 TEST_F (PresetStrip, TabsWaitWhileAnActionWaitsForItsDialog)
