@@ -161,7 +161,7 @@ PresetBrowserModel::Shown PresetBrowserModel::getShown() const
     const auto file = processor.getPresetFile();
 
     if (processor.getIsPresetOutOfChooser() && file != juce::File())
-        return { PRESET_NONE_ID, mark + file.getFileNameWithoutExtension() };
+        return { PRESET_NONE_ID, mark + presetNameOf (file) };
 
     const int id = processor.indexOfChosenPreset.load();
 
@@ -407,16 +407,30 @@ void PresetBrowserModel::saveAsDefault()
 
 void PresetBrowserModel::deleteCurrent()
 {
-    const auto target = deletableFile();
+    juce::String refusal;
+    const auto target = deletableFile (refusal);
 
     if (target == juce::File())
+    {
+        dialogs.reportError (notDeletedTitle, refusal);
         return;
+    }
 
-    ask (deleteTitle, deleteMessage,
+    // The drop-down names the file only when it shows its menu entry: a file it shows by name alone, or
+    // one it does not show at all, is named in full, so that the user sees what goes.
+    const bool shownAsMenuEntry = !processor.getIsPresetOutOfChooser() && getShown().id > PRESET_DEFAULT_ID;
+    auto message = deleteMessage;
+
+    if (!shownAsMenuEntry || !isInsideFolder (target.getParentDirectory(), menu.getFolder()))
+        message << "\n\n" << target.getFullPathName();
+
+    ask (deleteTitle, message,
          [this, target]
          {
              // What is shown may have changed while the box was open (a host restoring a state).
-             if (deletableFile() != target)
+             juce::String ignored;
+
+             if (deletableFile (ignored) != target)
                  return;
 
              juce::String error;
@@ -556,27 +570,42 @@ bool PresetBrowserModel::writePreset (const juce::File& target, const juce::Stri
     return false;
 }
 
-juce::File PresetBrowserModel::deletableFile() const
+juce::File PresetBrowserModel::deletableFile (juce::String& refusal) const
 {
     const auto file = processor.getPresetFile();
-
-    if (file == juce::File() || !file.existsAsFile())
-        return {};
-
-    if (processor.getIsPresetOutOfChooser())
-    {
-        // Only a file that still is one of the program's presets.
-        auto problem = XmlFileProblem::none;
-        juce::String reason;
-        return readOwnPreset (file, problem, reason) != nullptr ? file : juce::File();
-    }
-
     const int id = processor.indexOfChosenPreset.load();
 
-    if (id == PRESET_DEFAULT_ID)
-        return file == getUserDefaultPresetFile() ? file : juce::File();
+    if (file == juce::File())
+    {
+        refusal = id == PRESET_DEFAULT_ID ? "The built-in default preset is part of the program, not a file."
+                                          : "No preset is selected.";
+        return {};
+    }
 
-    return id > PRESET_DEFAULT_ID && menu.getFile (id) == file ? file : juce::File();
+    auto refuse = [&refusal, &file] (const juce::String& reason)
+    {
+        refusal = file.getFullPathName() + "\n\n" + reason;
+        return juce::File();
+    };
+
+    if (!file.existsAsFile())
+        return refuse (describe (XmlFileProblem::missing));
+
+    // A file the drop-down names without a menu entry: one opened from elsewhere, or the one that was
+    // shown before the preset folder changed. Only while it still is one of the program's presets.
+    if (processor.getIsPresetOutOfChooser() || id == PRESET_NONE_ID)
+    {
+        auto problem = XmlFileProblem::none;
+        juce::String reason;
+        return readOwnPreset (file, problem, reason) != nullptr ? file : refuse (reason);
+    }
+
+    const auto entryFile = id == PRESET_DEFAULT_ID ? getUserDefaultPresetFile() : menu.getFile (id);
+
+    if (entryFile != file)
+        return refuse ("The shown preset was not loaded from this file. Load it from the menu to delete it.");
+
+    return file;
 }
 
 void PresetBrowserModel::reportFailure (const juce::String& title, const juce::File& file, const juce::String& reason)

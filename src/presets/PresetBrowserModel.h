@@ -73,7 +73,9 @@ public:
     void saveAs();
     /** "Save as default": after confirmation, writes the user's default preset file and loads Default. */
     void saveAsDefault();
-    /** "Delete": after confirmation, moves the shown preset's file to the trash and loads Default. */
+    /** "Delete": after confirmation, moves the shown preset's file to the trash and loads Default. The
+        confirmation names the file in full unless it is a menu entry of the preset folder; when there is
+        nothing to delete it says why instead. */
     void deleteCurrent();
     /** "Change preset folder": shows a chosen folder's presets; nothing is loaded. */
     void changeFolder();
@@ -97,9 +99,9 @@ private:
     bool loadPreset (int id, XmlFileProblem& problem, juce::String& reason);
     bool writePreset (const juce::File& target, const juce::String& failureTitle);
     void writeSavedAs (const juce::File& target);
-    /** The file that the shown entry was loaded from and that "Delete" may remove; none when nothing of
-        the program's own is shown. */
-    juce::File deletableFile() const;
+    /** The file that the shown preset was loaded from and that "Delete" may remove; none, with the reason
+        in `refusal`, when nothing of the program's own is shown. */
+    juce::File deletableFile (juce::String& refusal) const;
     void reportFailure (const juce::String& title, const juce::File& file, const juce::String& reason);
 
     ZanOrvoAudioProcessor& processor;

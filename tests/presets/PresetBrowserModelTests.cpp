@@ -11,6 +11,7 @@
 #include "support/ProcessorControl.h"
 #include "support/ProcessorInFreshHome.h"
 
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -121,6 +122,7 @@ TEST_F (PresetBrowser, InitialEntryFollowsTheBookkeepingPathFirst)
 {
     const auto bigMom = factory ("Drums/Kick/Big Mom.zpx");
     const auto elsewhere = home.getChildFile ("Elsewhere/Opened.zpx");
+    const juce::File notUtf8 (juce::String::fromUTF8 ((home.getFullPathName() + "/old\xff.zpx").toRawUTF8()));
 
     const struct
     {
@@ -137,6 +139,7 @@ TEST_F (PresetBrowser, InitialEntryFollowsTheBookkeepingPathFirst)
         { "path not in the menu, index out of range", { 999, false, elsewhere, false }, 0, "No preset selected" },
         { "a file opened from outside", { 5, true, elsewhere, true }, 0, "Opened" },
         { "a file opened from outside, modified", { 5, true, elsewhere, false }, 0, "*Opened" },
+        { "a file opened from outside, its name no UTF-8", { 0, true, notUtf8, true }, 0, "old\xef\xbf\xbd" },
     };
 
     for (const auto& c : cases)
@@ -144,7 +147,7 @@ TEST_F (PresetBrowser, InitialEntryFollowsTheBookkeepingPathFirst)
         setBookkeeping (c.stored);
         makeModel();
         EXPECT_EQ (model->getShown().id, c.shownId) << c.what;
-        EXPECT_EQ (shownText(), c.text) << c.what;
+        EXPECT_EQ (shownText(), juce::String::fromUTF8 (c.text)) << c.what;
         EXPECT_EQ (processor->indexOfChosenPreset.load(), c.shownId) << c.what;
         EXPECT_EQ (processor->getPresetFile(), c.stored.file) << c.what << ": nothing is loaded";
     }
@@ -607,6 +610,148 @@ TEST_F (PresetBrowser, DeleteTrashesTheShownPresetAfterConfirmation)
     model->loadEntry (2);
     dialogs.waiting.front().answerBox (true);
     EXPECT_TRUE (walec.existsAsFile());
+}
+
+TEST_F (PresetBrowser, DeleteNamesInFullAFileThatTheMenuDoesNotShowInItsFolder)
+{
+    const juce::String confirmation{ "Current preset file will be moved to thrash." };
+    auto inFull = [&confirmation] (const juce::File& file) { return confirmation + "\n\n" + file.getFullPathName(); };
+    const auto mine = home.getChildFile ("Mine");
+    ASSERT_TRUE (mine.createDirectory());
+
+    const struct
+    {
+        const char* what;
+        std::function<juce::File()> show; // what the user did; returns the file that Delete offers
+        bool named;
+    } cases[] = {
+        { "a preset of the menu",
+          [&]
+          {
+              loadFile (factory ("Bass/Gentle bass.zpx"));
+              return factory ("Bass/Gentle bass.zpx");
+          },
+          false },
+        { "a file opened from elsewhere",
+          [&]
+          {
+              const auto file = ownPresetElsewhere ("Opened", -20.0f);
+              dialogs.willChoose (file);
+              model->open();
+              return file;
+          },
+          true },
+        { "a file elsewhere that a restored host state names",
+          [&]
+          {
+              const auto file = ownPresetElsewhere ("Restored", -21.0f);
+              setBookkeeping ({ 0, true, file, true });
+              makeModel();
+              return file;
+          },
+          true },
+        { "Default from the user's default preset",
+          [&]
+          {
+              dialogs.willAnswer (true);
+              model->saveAsDefault();
+              return getUserDefaultPresetFile();
+          },
+          true },
+        { "the preset shown before the preset folder changed",
+          [&]
+          {
+              loadFile (factory ("Drums/Kick/Big Mom.zpx"));
+              dialogs.willChoose (mine);
+              model->changeFolder();
+              return factory ("Drums/Kick/Big Mom.zpx");
+          },
+          true },
+        { "the same, when the new folder holds it",
+          [&]
+          {
+              loadFile (factory ("Yub/Walec.zpx"));
+              dialogs.willChoose (factory ("Yub"));
+              model->changeFolder();
+              return factory ("Yub/Walec.zpx");
+          },
+          true },
+    };
+
+    const auto defaultFolder = getDefaultPresetFolderPath();
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (saveZanOrvoPreferences (nullptr, nullptr, &defaultFolder, nullptr, nullptr));
+        makeModel();
+        const auto file = c.show();
+        ASSERT_TRUE (file.existsAsFile()) << c.what;
+        dialogs.log.clear();
+        dialogs.willAnswer (true);
+        model->deleteCurrent();
+
+        ASSERT_EQ (dialogs.log.size(), 1u) << c.what;
+        EXPECT_EQ (dialogs.log[0].title, "Are you sure you want to remove current preset?") << c.what;
+        EXPECT_EQ (dialogs.log[0].text, c.named ? inFull (file) : confirmation) << c.what;
+        ASSERT_FALSE (trash.trashed.isEmpty()) << c.what;
+        EXPECT_EQ (trash.trashed[trash.trashed.size() - 1], file.getFullPathName()) << c.what;
+        EXPECT_FALSE (file.exists()) << c.what;
+        EXPECT_TRUE (dialogs.errors.isEmpty()) << c.what << "\n" << dialogs.errors.joinIntoString ("\n");
+    }
+}
+
+TEST_F (PresetBrowser, DeleteSaysWhyWhenThereIsNothingToDelete)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> show;
+        const char* reason;
+    } cases[] = {
+        { "the built-in Default", [this] { model->loadEntry (1); }, "built-in" },
+        { "nothing, after the preset folder changed while the built-in Default was shown",
+          [this]
+          {
+              model->loadEntry (1);
+              dialogs.willChoose (home);
+              model->changeFolder();
+          },
+          "No preset is selected" },
+        { "an opened file deleted since",
+          [this]
+          {
+              const auto file = ownPresetElsewhere ("Gone", -20.0f);
+              dialogs.willChoose (file);
+              model->open();
+              ASSERT_TRUE (file.deleteFile());
+          },
+          "no longer exists" },
+        { "a menu entry that a restored state pairs with another file",
+          [this]
+          {
+              setBookkeeping ({ 7, false, ownPresetElsewhere ("Other", -20.0f), false });
+              makeModel();
+          },
+          "not loaded from" },
+    };
+
+    const auto defaultFolder = getDefaultPresetFolderPath();
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (saveZanOrvoPreferences (nullptr, nullptr, &defaultFolder, nullptr, nullptr));
+        makeModel();
+        c.show();
+        dialogs.log.clear();
+        dialogs.errors.clear();
+        model->deleteCurrent();
+
+        EXPECT_TRUE (dialogs.log.empty()) << c.what << ": nothing to confirm";
+        EXPECT_TRUE (trash.trashed.isEmpty()) << c.what;
+        ASSERT_EQ (dialogs.errors.size(), 1) << c.what;
+        EXPECT_TRUE (dialogs.errors[0].startsWith ("Preset not deleted: ")) << dialogs.errors[0];
+        EXPECT_TRUE (dialogs.errors[0].contains (c.reason)) << c.what << "\n" << dialogs.errors[0];
+    }
 }
 
 TEST_F (PresetBrowser, ChangeFolderShowsItsPresetsAndLoadsNothing)
