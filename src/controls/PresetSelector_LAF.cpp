@@ -32,7 +32,7 @@ void PresetSelector_LAF::drawPopupMenuBackground (juce::Graphics& g, int, int)
     g.fillAll (PRESET_COMBO_BACKGROUND);
 }
 
-void PresetSelector_LAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool, bool,
+void PresetSelector_LAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool, bool isActive,
                                             bool isHighlighted, bool, bool hasSubMenu, const juce::String& text,
                                             const juce::String&, const juce::Drawable*, const juce::Colour*)
 {
@@ -42,7 +42,7 @@ void PresetSelector_LAF::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
         g.fillRect (area);
     }
 
-    g.setColour (ZAN_BEIGE);
+    g.setColour (isActive ? ZAN_BEIGE : PRESET_MENU_INACTIVE_TEXT);
     g.setFont (menuFont);
     g.drawText (text, area.translated (itemTextIndent, 0), juce::Justification::centredLeft, true);
 

@@ -19,9 +19,8 @@ namespace
 {
 const juce::String defaultEntryText{ "Default" };
 const juce::String optionsMenuText{ "Options" };
-const juce::String countCutText{ "Only the first " + juce::String (PRESET_SCAN_PRESETS_MAX) + " presets are listed" };
-const juce::String depthCutText{ "Folders more than " + juce::String (PRESET_SCAN_DEPTH_MAX) +
-                                 " levels deep are not listed" };
+const juce::String countCutText{ "List cut at " + juce::String (PRESET_SCAN_PRESETS_MAX) + " presets" };
+const juce::String depthCutText{ "Folders past " + juce::String (PRESET_SCAN_DEPTH_MAX) + " levels not listed" };
 
 constexpr juce::juce_wchar replacementCharacter = 0xfffd;
 constexpr size_t longestUtf8Sequence = 4;

@@ -20,6 +20,7 @@ static const juce::Colour _ZAN_BACKGROUND { 0xFF313436 };
 static const juce::Colour VALUE_LABEL { 0xFFA4A68D };
 static const juce::Colour PRESET_COMBO_SYMBOL { 0x66FFFFD2 };
 static const juce::Colour PRESET_COMBO_BACKGROUND { 0xFF878875 };
+static const juce::Colour PRESET_MENU_INACTIVE_TEXT { 0x80FFFFD2 }; // a menu entry that cannot be chosen
 static const juce::Colour BUTTON_TEXT_OFF { 0xFF313436 };
 static const juce::Colour YUB_ORANGE { 0xFFFBA81C }; // accent of the edition logo
 

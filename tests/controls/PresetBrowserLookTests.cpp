@@ -169,12 +169,12 @@ TEST (PresetSelectorLook, MenuItemsHighlightAndMarkSubMenusButNotTicks)
 {
     PresetSelector_LAF look;
     const juce::Rectangle<int> item (0, 0, 160, 20);
-    const auto drawItem = [&] (bool highlighted, bool ticked, bool subMenu)
+    const auto drawItem = [&] (bool highlighted, bool ticked, bool subMenu, bool active = true)
     {
         juce::Image image (juce::Image::ARGB, item.getWidth(), item.getHeight(), true);
         juce::Graphics g (image);
         look.drawPopupMenuBackground (g, item.getWidth(), item.getHeight());
-        look.drawPopupMenuItem (g, item, false, true, highlighted, ticked, subMenu, "Vocals", {}, nullptr, nullptr);
+        look.drawPopupMenuItem (g, item, false, active, highlighted, ticked, subMenu, "Vocals", {}, nullptr, nullptr);
         return image;
     };
 
@@ -193,6 +193,18 @@ TEST (PresetSelectorLook, MenuItemsHighlightAndMarkSubMenusButNotTicks)
     for (int y = 0; y < item.getHeight(); ++y)
         for (int x = 0; x < item.getWidth(); ++x)
             ASSERT_EQ (ticked.getPixelAt (x, y), plain.getPixelAt (x, y)) << "a ticked item looks like any other";
+
+    // An entry that cannot be chosen (the note that the list was cut short) shows its text dimmed.
+    auto inactive = drawItem (false, false, false, false);
+    float plainText = 0.0f, inactiveText = 0.0f;
+    for (int y = 0; y < item.getHeight(); ++y)
+        for (int x = 0; x < item.getWidth(); ++x)
+        {
+            plainText += plain.getPixelAt (x, y).getBrightness();
+            inactiveText += inactive.getPixelAt (x, y).getBrightness();
+        }
+    EXPECT_TRUE (pixelIs (inactive, blank.x, blank.y, PRESET_COMBO_BACKGROUND));
+    EXPECT_LT (inactiveText, plainText);
 }
 
 TEST (PresetSelectorLook, PopupOptionsFitTheBox)

@@ -463,6 +463,46 @@ TEST_F (PresetStripWithDisplay, MenuListsTheFactoryTreeAndEveryPickLoads)
     EXPECT_FLOAT_EQ (threshold(), -18.0f);
 }
 
+// With ZAN_EDITOR_SNAPSHOTS naming a folder, the open menu is written there for a person to look at.
+TEST_F (PresetStripWithDisplay, AListCutShortEndsWithANoteThatCannotBeChosen)
+{
+    const auto mine = home.getChildFile ("Mine");
+    juce::String tooDeep;
+    for (int level = 0; level <= PRESET_SCAN_DEPTH_MAX; ++level)
+        tooDeep << "Level " << level << "/";
+    ASSERT_TRUE (mine.getChildFile (tooDeep + "Too deep.zpx").create());
+    ASSERT_TRUE (factoryPreset ("Bass/Gentle bass.zpx").copyFileTo (mine.getChildFile ("Gentle.zpx")));
+    juce::String minePath = mine.getFullPathName();
+    ASSERT_TRUE (saveZanOrvoPreferences (nullptr, nullptr, &minePath, nullptr, nullptr));
+
+    place (makeBrowser());
+    clickBox();
+    ASSERT_EQ (openMenus().size(), 1);
+
+    // Every entry with its text, a choosable one with the role of a menu item.
+    juce::StringArray entries;
+    for (auto* item : openMenus()[0]->getChildren())
+        if (auto* handler = item->getAccessibilityHandler(); handler != nullptr && handler->getTitle().isNotEmpty())
+            entries.add (handler->getTitle() +
+                         (handler->getRole() == juce::AccessibilityRole::menuItem ? "" : " (cannot be chosen)"));
+    const juce::StringArray expected{ "Gentle", "Default", "Options",
+                                      "Folders past 64 levels not listed (cannot be chosen)" };
+    EXPECT_EQ (entries, expected);
+
+    if (const auto folder = juce::SystemStats::getEnvironmentVariable ("ZAN_EDITOR_SNAPSHOTS", {}); folder.isNotEmpty())
+    {
+        juce::FileOutputStream out (juce::File (folder).getChildFile ("preset-menu-cut-short.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (
+            openMenus()[0]->createComponentSnapshot (openMenus()[0]->getLocalBounds(), true, 2.0f), out);
+    }
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    runMessageLoopFor (20);
+    EXPECT_EQ (shownText(), "Default");
+}
+
 TEST_F (PresetStripWithDisplay, DismissedMenuOrOptionsPickKeepsTextAndMark)
 {
     place (makeBrowser());

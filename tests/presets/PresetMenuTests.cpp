@@ -190,7 +190,7 @@ TEST_F (PresetMenuScan, ListsRegularPresetFilesOnlyAndEnds)
 
     const auto menu = PresetMenu::scan (folder());
     EXPECT_EQ (entries (menu), juce::StringArray ({ "2 sub/in sub.zpx", "3 link.zpx", "4 LOUD.ZPX", "5 Real.zpx" }));
-    EXPECT_EQ (cutNotices (menu), juce::StringArray ("Folders more than 64 levels deep are not listed"));
+    EXPECT_EQ (cutNotices (menu), juce::StringArray ("Folders past 64 levels not listed"));
 }
 
 TEST_F (PresetMenuScan, OnlyPresetsCountAgainstTheLimitAndACutListSaysSo)
@@ -214,7 +214,7 @@ TEST_F (PresetMenuScan, OnlyPresetsCountAgainstTheLimitAndACutListSaysSo)
     EXPECT_EQ (menu.getName (3), "p00000");
     EXPECT_EQ (menu.getName (menu.getLastId()), "p09998");
     EXPECT_EQ (menu.findId (folder().getChildFile ("Top.zpx")), PRESET_NONE_ID);
-    EXPECT_EQ (cutNotices (menu), juce::StringArray ("Only the first 10000 presets are listed"));
+    EXPECT_EQ (cutNotices (menu), juce::StringArray ("List cut at 10000 presets"));
 }
 
 TEST_F (PresetMenuScan, FollowsLinkedFoldersAndRealNestingAndEndsOnLoops)
