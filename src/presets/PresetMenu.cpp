@@ -30,6 +30,7 @@ struct ScanState
     int presetsLeft = PRESET_SCAN_PRESETS_MAX;
     int nextId = PRESET_DEFAULT_ID + 1;
     std::set<std::string> enteredFolders; // canonical paths: a link back to a folder already listed ends there
+    std::vector<std::string> openFolders; // canonical paths of the folders from the preset folder down to here
     bool cutAtCount = false;
     bool cutAtDepth = false;
 };
@@ -158,6 +159,18 @@ std::string canonicalPathOf (const juce::File& file)
                                                                                 : std::string();
 }
 
+/** Whether a folder holds one of the folders being scanned: entering it through a link (to "..", to the
+    home folder, to "/") would list them again and everything that lies beside them. */
+bool holdsAnOpenFolder (const std::string& canonical, const std::vector<std::string>& openFolders)
+{
+    for (const auto& open : openFolders)
+        if (open.size() > canonical.size() && open.compare (0, canonical.size(), canonical) == 0 &&
+            (canonical.back() == '/' || open[canonical.size()] == '/'))
+            return true;
+
+    return false;
+}
+
 /** Fills `level` with what lies below `folder`, in menu order, until the preset limit is reached; true
     when a preset was found anywhere below it. */
 bool scanFolder (const juce::File& folder, int depth, PresetMenuFolder& level, ScanState& state,
@@ -165,9 +178,11 @@ bool scanFolder (const juce::File& folder, int depth, PresetMenuFolder& level, S
 {
     const auto canonical = canonicalPathOf (folder);
 
-    if (canonical.empty() || !state.enteredFolders.insert (canonical).second)
+    if (canonical.empty() || holdsAnOpenFolder (canonical, state.openFolders) ||
+        !state.enteredFolders.insert (canonical).second)
         return false;
 
+    state.openFolders.push_back (canonical);
     auto listing = listFolder (folder);
 
     if (depth >= PRESET_SCAN_DEPTH_MAX && !listing.folders.empty())
@@ -202,6 +217,7 @@ bool scanFolder (const juce::File& folder, int depth, PresetMenuFolder& level, S
         entries.push_back (entry);
     }
 
+    state.openFolders.pop_back();
     return !level.subFolders.empty() || !level.presets.empty();
 }
 

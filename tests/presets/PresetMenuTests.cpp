@@ -230,10 +230,14 @@ TEST_F (PresetMenuScan, FollowsLinkedFoldersAndRealNestingAndEndsOnLoops)
     ASSERT_TRUE (synced.createSymbolicLink (folder().getChildFile ("Shared again"), false));
     ASSERT_TRUE (folder().createSymbolicLink (synced.getChildFile ("back"), false));
 
-    // A link to the folder itself, two links that lead to each other, and one that leads nowhere.
+    // Links to the folder itself and to the folders that hold it (whose other files are no presets of this
+    // tree), two links that lead to each other, and one that leads nowhere.
+    ASSERT_TRUE (home.getChildFile ("Elsewhere/Not in the tree.zpx").create());
     const auto link = [this] (const char* target, const char* name)
     { ASSERT_EQ (::symlink (target, folder().getChildFile (name).getFullPathName().toRawUTF8()), 0) << name; };
     link (".", "loop");
+    link ("..", "up");
+    link ("/", "root");
     link ("round b", "round a");
     link ("round a", "round b");
     link ("/nonexistent/zan", "gone");
