@@ -32,10 +32,11 @@ public:
     PresetMenu() = default;
 
     /** Scans a folder. Lists regular files ending in ".zpx" in any letter case; skips hidden files and
-        folders (a writer's temporary files among them). Follows links, but enters no folder twice, so a
-        link back up ends there. Lists at most PRESET_SCAN_PRESETS_MAX presets, the first in menu order,
-        and no folder more than PRESET_SCAN_DEPTH_MAX levels down; a menu cut short by either says so in
-        its last entry. A folder that does not exist or cannot be listed gives a menu with "Default" only. */
+        folders (a writer's temporary files among them). Follows links, but enters no folder twice and none
+        that holds a folder being scanned, so a link back up ends there. Lists at most
+        PRESET_SCAN_PRESETS_MAX presets, the first in menu order, and no folder more than
+        PRESET_SCAN_DEPTH_MAX levels down; a menu cut short by either says so in its last entry. A folder
+        that does not exist or cannot be listed gives a menu with "Default" only. */
     static PresetMenu scan (const juce::File& folder);
 
     const juce::File& getFolder() const { return folder; }
