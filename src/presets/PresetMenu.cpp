@@ -1,6 +1,7 @@
 #include "PresetMenu.h"
 
 #include "presets/Preferences.h"
+#include "presets/SafeFileWriter.h"
 #include "shared/ZanConstants.h"
 
 #include <algorithm>
@@ -91,6 +92,13 @@ juce::String decodedName (const char* bytes)
     return text;
 }
 
+/** A decoded file name without its extension, as the menu shows a preset. */
+juce::String withoutExtension (const juce::String& name)
+{
+    const int dot = name.lastIndexOfChar ('.');
+    return dot > 0 ? name.substring (0, dot) : name;
+}
+
 /** Case-insensitive natural order; names equal but for case are ordered by case, so the order is total. */
 bool comesBefore (const ListedName& a, const ListedName& b)
 {
@@ -151,14 +159,6 @@ FolderListing listFolder (const juce::File& folder)
     return listing;
 }
 
-/** The path with every link resolved; empty when it cannot be resolved. */
-std::string canonicalPathOf (const juce::File& file)
-{
-    char resolved[PATH_MAX];
-    return ::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr ? std::string (resolved)
-                                                                                : std::string();
-}
-
 /** Whether a folder holds one of the folders being scanned: entering it through a link (to "..", to the
     home folder, to "/") would list them again and everything that lies beside them. */
 bool holdsAnOpenFolder (const std::string& canonical, const std::vector<std::string>& openFolders)
@@ -212,7 +212,7 @@ bool scanFolder (const juce::File& folder, int depth, PresetMenuFolder& level, S
 
         --state.presetsLeft;
         const auto file = folder.getChildFile (name.raw);
-        PresetMenuEntry entry{ state.nextId++, presetNameOf (file), file };
+        PresetMenuEntry entry{ state.nextId++, withoutExtension (name.shown), file };
         level.presets.push_back (entry);
         entries.push_back (entry);
     }
@@ -333,9 +333,7 @@ juce::String presetNameOf (const juce::File& file)
     // name that is not valid UTF-8 in ways that disagree with each other.
     const char* path = file.getFullPathName().toRawUTF8();
     const char* separator = std::strrchr (path, '/');
-    const auto name = decodedName (separator != nullptr ? separator + 1 : path);
-    const int dot = name.lastIndexOfChar ('.');
-    return dot > 0 ? name.substring (0, dot) : name;
+    return withoutExtension (decodedName (separator != nullptr ? separator + 1 : path));
 }
 
 juce::File presetFolderFromPath (const juce::String& storedPath)

@@ -113,13 +113,12 @@ FileWriteProblem checkDestination (juce::File& destination, AtLink atLink)
         if (atLink == AtLink::replace)
             return FileWriteProblem::none;
 
-        char resolved[PATH_MAX];
+        const auto resolved = canonicalPathOf (destination);
 
-        if (::realpath (destination.getFullPathName().toRawUTF8(), resolved) == nullptr ||
-            ::stat (resolved, &info) != 0)
+        if (resolved.empty() || ::stat (resolved.c_str(), &info) != 0)
             return FileWriteProblem::brokenLink;
 
-        destination = juce::File (juce::String::fromUTF8 (resolved));
+        destination = juce::File (juce::String::fromUTF8 (resolved.c_str()));
     }
 
     if (!S_ISREG (info.st_mode))
@@ -151,6 +150,13 @@ void syncFolder (const juce::File& folder)
     }
 }
 } // namespace
+
+std::string canonicalPathOf (const juce::File& file)
+{
+    char resolved[PATH_MAX];
+    return ::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr ? std::string (resolved)
+                                                                                : std::string();
+}
 
 juce::XmlElement::TextFormat zanTextFormat()
 {

@@ -2,9 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 /** The text form shared by preset and preference files: XML declaration, an empty line, CR LF line ends,
     attribute lists wrapped past 60 characters. */
 juce::XmlElement::TextFormat zanTextFormat();
+
+/** The path with every link, "." and ".." resolved; empty when it cannot be resolved (a part of it is
+    missing, or a link leads round in a circle). */
+std::string canonicalPathOf (const juce::File& file);
 
 /** Why writeXmlFileAtomically wrote nothing. */
 enum class FileWriteProblem
