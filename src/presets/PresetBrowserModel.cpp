@@ -80,6 +80,9 @@ juce::String describe (FileWriteProblem problem)
         break;
     case FileWriteProblem::readOnly:
         return "The file is read-only, so it was left as it is. Save as... keeps your changes in another file.";
+    case FileWriteProblem::readOnlyFolder:
+        return "Its folder is read-only for you, so the file was left as it is. Save as... keeps your changes in "
+               "another file.";
     case FileWriteProblem::notARegularFile:
         return "It is not a regular file.";
     case FileWriteProblem::brokenLink:

@@ -17,6 +17,7 @@ enum class FileWriteProblem
 {
     none,
     readOnly,        ///< the file is there but may not be written: its permissions, or a read-only disk
+    readOnlyFolder,  ///< the folder may not be written, where the new file or the old file's copy must go
     notARegularFile, ///< a folder, a device, a pipe or a socket stands at the path
     brokenLink,      ///< a link that leads to nothing, or round in a circle
     failed           ///< the folder could not be made or written, or the disk is full
@@ -30,12 +31,14 @@ enum class AtLink
 };
 
 /** Writes the element to a hidden temporary file beside the target, syncs it, gives it the old file's
-    permissions and renames it over the target, creating missing parent folders. A crash, a full disk or
-    a failed rename never leaves a half-written or missing target. An existing target that this process
-    may not open for writing is left alone, so a file the user made read-only stays as it is; a link is
-    written through or replaced as `atLink` says, a link written through in the folder of the file it
-    leads to. Returns false on any failure, with the old file intact and, when `problem` is given, why.
-    Never waits or retries, so it is safe on the message thread. */
+    owner, group and permissions and renames it over the target, creating missing parent folders. Where
+    the new file cannot take the old one's owner or group (another user's file in a shared folder), the
+    text is written into the old file itself, with a synced copy of the old text beside it until the new
+    text is complete. A crash, a full disk or a failed rename never leaves a half-written or missing
+    target. An existing target that this process may not write is left alone, so a file the user made
+    read-only stays as it is; a link is written through or replaced as `atLink` says, a link written
+    through in the folder of the file it leads to. Returns false on any failure, with the old file intact
+    and, when `problem` is given, why. Never waits or retries, so it is safe on the message thread. */
 bool writeXmlFileAtomically (const juce::XmlElement& xml, const juce::File& target, FileWriteProblem* problem = nullptr,
                              AtLink atLink = AtLink::writeThrough);
 

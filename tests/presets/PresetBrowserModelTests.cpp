@@ -411,6 +411,58 @@ TEST_F (PresetBrowser, SaveLeavesAPresetTheUserMadeReadOnlyAndSaveAsStaysOpen)
     EXPECT_FLOAT_EQ (plain (THRESHOLD_ID), -30.0f);
 }
 
+TEST_F (PresetBrowser, SaveKeepsTheOwnerOfAPresetInASharedStudioFolder)
+{
+    // The folder and the preset belong to the studio's owner; the saver is a member of the studio's group.
+    constexpr uid_t studioOwner = 1000;
+    constexpr gid_t studioGroup = 2000;
+    const auto bigMom = factory ("Drums/Kick/Big Mom.zpx");
+    const auto kick = bigMom.getParentDirectory();
+    const auto give = [&] (const juce::File& file, mode_t mode)
+    {
+        ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), studioOwner, studioGroup), 0);
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), mode), 0);
+    };
+    give (kick, 0775);
+    give (bigMom, 0664);
+
+    makeModel();
+    loadFile (bigMom);
+    edit (-30.0f);
+    {
+        UnprivilegedUser member (studioGroup);
+        ASSERT_TRUE (member.isActive());
+        model->save();
+    }
+    EXPECT_TRUE (dialogs.errors.isEmpty()) << dialogs.errors.joinIntoString ("\n");
+    EXPECT_EQ (shownText(), "Big Mom");
+
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (bigMom.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_uid, studioOwner) << "the owner can still save it";
+    EXPECT_EQ (info.st_gid, studioGroup) << "the group can still write it";
+    EXPECT_EQ (info.st_mode & 07777, 0664u);
+    model->loadEntry (1);
+    loadFile (bigMom);
+    EXPECT_FLOAT_EQ (plain (THRESHOLD_ID), -30.0f);
+
+    // Where the group may not write the folder, the file is left as it is, and the message says why.
+    give (kick, 0755);
+    const auto savedText = bigMom.loadFileAsString();
+    edit (-35.0f);
+    {
+        UnprivilegedUser member (studioGroup);
+        ASSERT_TRUE (member.isActive());
+        model->save();
+    }
+    ASSERT_EQ (dialogs.errors.size(), 1);
+    EXPECT_TRUE (dialogs.errors[0].contains ("folder is read-only")) << dialogs.errors[0];
+    EXPECT_EQ (bigMom.loadFileAsString(), savedText);
+    EXPECT_EQ (shownText(), "*Big Mom");
+}
+
 TEST_F (PresetBrowser, SaveOverALinkedPresetChangesTheFileItLeadsTo)
 {
     // A preset kept in a synced folder, linked into the preset folder.

@@ -4,8 +4,11 @@
 #include "support/FreshHome.h"
 
 #include <climits>
+#include <optional>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -31,6 +34,77 @@ protected:
             names.add (f.getFileName());
         return names;
     }
+
+    static std::optional<struct stat> statOf (const juce::File& file)
+    {
+        struct stat info
+        {
+        };
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? std::optional<struct stat> (info)
+                                                                       : std::nullopt;
+    }
+
+    static void giveTo (const juce::File& file, uid_t user, gid_t group, mode_t mode)
+    {
+        const auto path = file.getFullPathName().toRawUTF8();
+        ASSERT_EQ (::chown (path, user, group), 0);
+        ASSERT_EQ (::chmod (path, mode), 0); // after the owner, whose change clears the set-id bits
+    }
+
+    static size_t textSize (const juce::XmlElement& xml)
+    {
+        juce::MemoryOutputStream text;
+        xml.writeTo (text, zanTextFormat());
+        return text.getDataSize();
+    }
+};
+
+/** A studio folder's owner and the group that the users sharing it belong to. */
+constexpr uid_t studioOwner = 1000;
+constexpr gid_t studioOwnersGroup = 1000;
+constexpr gid_t studioGroup = 2000;
+
+/** Counts what a file watcher sees happen to one file. */
+class FileWatch
+{
+public:
+    explicit FileWatch (const juce::File& file) : fd (::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
+    {
+        watching =
+            fd >= 0 && ::inotify_add_watch (fd, file.getFullPathName().toRawUTF8(), IN_OPEN | IN_CLOSE_WRITE) >= 0;
+    }
+
+    ~FileWatch()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    bool isWatching() const { return watching; }
+
+    /** Reads the events so far; `opens` and `completedWrites` add them up. */
+    void collect()
+    {
+        alignas (inotify_event) char buffer[4096];
+
+        for (ssize_t got; (got = ::read (fd, buffer, sizeof (buffer))) > 0;)
+            for (ssize_t at = 0; at < got;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (buffer + at);
+                opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+                completedWrites += (event->mask & IN_CLOSE_WRITE) != 0 ? 1 : 0;
+                at += (ssize_t)(sizeof (inotify_event) + event->len);
+            }
+    }
+
+    int opens = 0, completedWrites = 0;
+
+    FileWatch (const FileWatch&) = delete;
+    FileWatch& operator= (const FileWatch&) = delete;
+
+private:
+    int fd;
+    bool watching = false;
 };
 } // namespace
 
@@ -251,4 +325,133 @@ TEST_F (PresetFileWriter, ALinkIsWrittenThroughToItsTargetInTheTargetsFolder)
     EXPECT_EQ (problem, FileWriteProblem::brokenLink);
     EXPECT_TRUE (dangling.isSymbolicLink());
     EXPECT_FALSE (gone.getParentDirectory().exists());
+}
+
+TEST_F (PresetFileWriter, ASharedFileKeepsItsOwnerGroupAndPermissions)
+{
+    // A studio folder of another user, shared with a group; "nobody" saves as a member of that group
+    // (or root, where the owner is kept by giving the new file away).
+    enum class Way
+    {
+        renamed,
+        inPlace,
+        refused
+    };
+
+    const struct
+    {
+        const char* what;
+        bool member;
+        uid_t user;
+        gid_t group;
+        mode_t mode;
+        mode_t folderMode;
+        Way way;
+        FileWriteProblem problem;
+    } cases[] = {
+        { "the owner's preset, the group may write", true, studioOwner, studioGroup, 0664, 0775, Way::inPlace,
+          FileWriteProblem::none },
+        { "the same in a folder that hands down its group", true, studioOwner, studioGroup, 0664, 02775, Way::inPlace,
+          FileWriteProblem::none },
+        { "the owner's preset, everyone may write", true, studioOwner, studioOwnersGroup, 0666, 0777, Way::inPlace,
+          FileWriteProblem::none },
+        { "the saver's own preset in the shared group", true, UnprivilegedUser::nobody, studioGroup, 0664, 0775,
+          Way::renamed, FileWriteProblem::none },
+        { "the saver's own private preset", true, UnprivilegedUser::nobody, UnprivilegedUser::nogroup, 0600, 0775,
+          Way::renamed, FileWriteProblem::none },
+        { "the saver's own preset in a group the saver is not in", true, UnprivilegedUser::nobody, studioOwnersGroup,
+          0664, 0777, Way::inPlace, FileWriteProblem::none },
+        { "the owner's preset, root saves it", false, studioOwner, studioGroup, 0664, 0775, Way::renamed,
+          FileWriteProblem::none },
+        { "the owner's preset, the group may only read", true, studioOwner, studioGroup, 0644, 0775, Way::refused,
+          FileWriteProblem::readOnly },
+        { "the owner's preset, the group may not write the folder", true, studioOwner, studioGroup, 0664, 0755,
+          Way::refused, FileWriteProblem::readOnlyFolder },
+    };
+
+    int number = 0;
+
+    for (const auto& c : cases)
+    {
+        const auto folder = home.getChildFile ("studio" + juce::String (++number));
+        const auto target = folder.getChildFile ("Shared.zpx");
+        ASSERT_TRUE (folder.createDirectory());
+        giveTo (folder, studioOwner, studioGroup, c.folderMode);
+        ASSERT_TRUE (target.replaceWithText ("old"));
+        giveTo (target, c.user, c.group, c.mode);
+        const auto before = statOf (target);
+        ASSERT_TRUE (before.has_value());
+
+        FileWatch watch (target);
+        ASSERT_TRUE (watch.isWatching());
+        auto problem = FileWriteProblem::failed;
+        bool written = false;
+        {
+            std::optional<UnprivilegedUser> saver;
+            if (c.member)
+            {
+                saver.emplace (studioGroup);
+                ASSERT_TRUE (saver->isActive());
+            }
+            written = writeXmlFileAtomically (sampleDocument(), target, &problem);
+        }
+        watch.collect();
+
+        EXPECT_EQ (written, c.way != Way::refused) << c.what;
+        EXPECT_EQ (problem, c.problem) << c.what;
+        EXPECT_EQ (target.loadFileAsString().contains ("SavedParams"), c.way != Way::refused) << c.what;
+        if (c.way == Way::refused)
+        {
+            EXPECT_EQ (target.loadFileAsString(), "old") << c.what;
+        }
+
+        const auto after = statOf (target);
+        ASSERT_TRUE (after.has_value()) << c.what;
+        EXPECT_EQ (after->st_uid, c.user) << c.what;
+        EXPECT_EQ (after->st_gid, c.group) << c.what;
+        EXPECT_EQ (after->st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ (after->st_ino == before->st_ino, c.way != Way::renamed)
+            << c.what << ": a file the saver may give away is replaced whole, by a rename";
+        EXPECT_EQ (hiddenAndVisibleFilesIn (folder), juce::StringArray ("Shared.zpx"))
+            << c.what << ": no temporary file or copy stays";
+
+        // Whether it may be written is asked without opening it: a watcher sees one write, or none.
+        EXPECT_EQ (watch.opens, c.way == Way::inPlace ? 1 : 0) << c.what;
+        EXPECT_EQ (watch.completedWrites, c.way == Way::inPlace ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F (PresetFileWriter, AFailedWriteIntoASharedFilePutsTheOldTextBack)
+{
+    const auto folder = home.getChildFile ("studio");
+    const auto target = folder.getChildFile ("Shared.zpx");
+    ASSERT_TRUE (writeXmlFileAtomically (juce::XmlElement ("old"), target));
+    giveTo (folder, studioOwner, studioGroup, 0775);
+    giveTo (target, studioOwner, studioGroup, 0664);
+    const auto oldText = target.loadFileAsString();
+    const auto before = statOf (target);
+    ASSERT_TRUE (before.has_value());
+
+    // The disk fills up after the old text's length, halfway through the new one: the copy of the old
+    // text still fits, the new text does not.
+    const auto full = (rlim_t)(oldText.getNumBytesAsUTF8() + textSize (sampleDocument())) / 2;
+    ASSERT_GT (full, (rlim_t)oldText.getNumBytesAsUTF8());
+    auto problem = FileWriteProblem::none;
+    {
+        UnprivilegedUser member (studioGroup);
+        ASSERT_TRUE (member.isActive());
+        DiskFullSimulation diskFull (full);
+        ASSERT_TRUE (diskFull.isActive());
+        EXPECT_FALSE (writeXmlFileAtomically (sampleDocument(), target, &problem));
+    }
+
+    EXPECT_EQ (problem, FileWriteProblem::failed);
+    EXPECT_EQ (target.loadFileAsString(), oldText) << "neither cut short nor half new";
+    const auto after = statOf (target);
+    ASSERT_TRUE (after.has_value());
+    EXPECT_EQ (after->st_ino, before->st_ino);
+    EXPECT_EQ (after->st_uid, studioOwner);
+    EXPECT_EQ (after->st_gid, studioGroup);
+    EXPECT_EQ (after->st_mode & 07777, 0664u);
+    EXPECT_EQ (hiddenAndVisibleFilesIn (folder), juce::StringArray ("Shared.zpx")) << "the copy is gone";
 }
