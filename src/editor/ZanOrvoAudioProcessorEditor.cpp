@@ -149,6 +149,10 @@ ZanOrvoAudioProcessorEditor::ZanOrvoAudioProcessorEditor (ZanOrvoAudioProcessor&
 
     processorRef.editorRefresh = [this] { refreshAfterRecall(); };
     controlsWired = true;
+
+    // A host may have moved values while no editor was open. The parameter tree holds them, whatever the
+    // controls show before their attachments catch up.
+    applyPresetRule ([&p = processorRef] { return p.presetValuesDepart(); });
     processorRef.editorOpen.store (true);
 }
 
@@ -220,17 +224,8 @@ void ZanOrvoAudioProcessorEditor::refreshAfterRecall()
 //==============================================================================
 void ZanOrvoAudioProcessorEditor::applyPresetRule (const std::function<bool()>& differs)
 {
-    auto& p = processorRef;
-    {
-        // The recalled values are written by recalls, which a host may run on another thread.
-        const juce::ScopedLock lock (p.getStateLock());
-        if (controlsWired && p.presetValuesRecalled.load() && differs())
-        {
-            p.presetValuesRecalled.store (false);
-            p.presetModified.store (true);
-            p.isAllPresetValues.store (false);
-        }
-    }
+    if (controlsWired)
+        processorRef.applyPresetModifiedRule (differs);
 
     if (presetModifiedRef->load())
     {
@@ -242,13 +237,13 @@ void ZanOrvoAudioProcessorEditor::applyPresetRule (const std::function<bool()>& 
 void ZanOrvoAudioProcessorEditor::applySliderPresetRule (juce::Slider& slider, const float& recalled)
 {
     const auto value = (float)slider.getValue();
-    applyPresetRule ([value, &recalled] { return std::abs (value - recalled) > PRESET_VALUE_TOLERANCE; });
+    applyPresetRule ([value, &recalled] { return ZanOrvoAudioProcessor::departsFromRecalled (value, recalled); });
 }
 
 void ZanOrvoAudioProcessorEditor::updateCompoboxWithStar_ButtonClick (juce::Button& button, bool& recalled)
 {
     const bool state = button.getToggleState();
-    applyPresetRule ([state, &recalled] { return state != recalled; });
+    applyPresetRule ([state, &recalled] { return ZanOrvoAudioProcessor::departsFromRecalled (state, recalled); });
 }
 
 //==============================================================================

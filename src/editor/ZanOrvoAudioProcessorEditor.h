@@ -71,8 +71,9 @@ public:
     float editorLineWidth = 1.0f;
 
 private:
-    /** The preset-modified rule for a control that moved: `differs` tells, under the processor's state
-        lock, whether it now departs from the recalled preset; the first departure shows the mark. */
+    /** The preset-modified rule, for a control that moved or for the values an opening editor finds:
+        `differs` tells, under the processor's state lock, whether they now depart from the recalled preset;
+        the first departure shows the mark. */
     void applyPresetRule (const std::function<bool()>& differs);
     /** The rule for a slider against its recalled value, compared in single precision. */
     void applySliderPresetRule (juce::Slider& slider, const float& recalled);
@@ -97,7 +98,8 @@ private:
     void updateMeterChannels();
 
     /** Cleared until the constructor has wired every control. Wiring sets each control to the setting it
-        shows, which is no departure from the recalled preset, so the preset-modified rule waits for it. */
+        shows, which is no departure from the recalled preset, so the preset-modified rule waits for it; the
+        constructor then applies the rule once to the values themselves. */
     bool controlsWired = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZanOrvoAudioProcessorEditor)

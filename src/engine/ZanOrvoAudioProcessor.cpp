@@ -465,6 +465,11 @@ void ZanOrvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Hosts save from worker threads: the lock keeps a restore on another thread from landing halfway.
     const juce::ScopedLock lock (stateLock);
+
+    // A host may have moved a value while no editor was open to notice: the saved mark must be true, or a
+    // reloaded session recalls the moved values as the preset's own.
+    applyPresetModifiedRule ([this] { return presetValuesDepart(); });
+
     auto xml = valueTreeState.copyState().createXml();
     if (xml == nullptr)
         return;
@@ -625,6 +630,58 @@ void ZanOrvoAudioProcessor::recallAllParameters()
         triggerAsyncUpdate();
     else if (editorRefresh)
         editorRefresh();
+}
+
+bool ZanOrvoAudioProcessor::departsFromRecalled (float now, float recalled) noexcept
+{
+    return std::abs (now - recalled) > PRESET_VALUE_TOLERANCE;
+}
+
+bool ZanOrvoAudioProcessor::departsFromRecalled (bool now, bool recalled) noexcept
+{
+    return now != recalled;
+}
+
+bool ZanOrvoAudioProcessor::presetValuesDepart() const
+{
+    const auto& rv = recalledValues;
+
+    // A value that is not finite was passed over by the recall as by the listeners: it departs from nothing.
+    const auto departs = [this] (const juce::String& id, auto recalled)
+    {
+        const float now = valueTreeState.getRawParameterValue (id)->load();
+        if (!std::isfinite (now))
+            return false;
+        if constexpr (std::is_same_v<decltype (recalled), bool>)
+            return departsFromRecalled (now != 0.0f, recalled);
+        else
+            return departsFromRecalled (now, recalled);
+    };
+
+    // The look-ahead time is left out. No host reaches it, only its switch, which applies the rule itself; and
+    // each editor that places the switch stores the time back cut to the switch's two decimals, which moves
+    // it though nobody touched it.
+    return departs (INPUT_ID, rv.input) || departs (OUTPUT_ID, rv.output) || departs (THRESHOLD_ID, rv.threshold) ||
+           departs (RATIO_ID, rv.ratio) || departs (KNEE_ID, rv.knee) || departs (ATTACK_ID, rv.attack) ||
+           departs (RELEASE_ID, rv.release) || departs (HOLD_ID, rv.hold) || departs (DIODE_ID, rv.diode) ||
+           departs (FILTER_FREQ_ID, rv.filterFreq) || departs (FEEDBACK_ID, rv.feedback) ||
+           departs (DRYWET_ID, rv.dryWet) || departs (MASTER_ID, rv.master) || departs (ON_OFF_ID, rv.onOff) ||
+           departsFromRecalled (inpSlider.value.load(), rv.inpSlider) ||
+           departsFromRecalled (aheOnOff.value.load(), rv.aheOnOff) ||
+           departsFromRecalled (sideChainSet.value.load(), rv.sideChainSet) ||
+           departsFromRecalled (audition.value.load(), rv.audition);
+}
+
+void ZanOrvoAudioProcessor::applyPresetModifiedRule (const std::function<bool()>& departs)
+{
+    // The recalled values are written by recalls, which a host may run on another thread.
+    const juce::ScopedLock lock (stateLock);
+    if (presetValuesRecalled.load() && departs())
+    {
+        presetValuesRecalled.store (false);
+        presetModified.store (true);
+        isAllPresetValues.store (false);
+    }
 }
 
 void ZanOrvoAudioProcessor::handleAsyncUpdate()

@@ -38,7 +38,8 @@ struct ZanRange
     operator juce::NormalisableRange<float>() const { return { start, end, interval, skew, false }; }
 };
 
-/** Values applied by the last recall; the editor compares against them to tell a modified preset. */
+/** Values applied by the last recall; the preset-modified rule compares against them to tell a modified
+    preset. */
 struct RecalledValues
 {
     float input = V_DEF, output = V_DEF, threshold = T_DEF, ratio = R_DEF, knee = K_DEF, attack = AT_DEF,
@@ -78,6 +79,22 @@ public:
 
     /** Pushes every parameter and linked setting into the signal path (or the editor's controls). */
     void recallAllParameters();
+
+    /** Whether a value has moved away from the one the last recall applied: a float by more than
+        PRESET_VALUE_TOLERANCE in its own units, a switch by any change. */
+    static bool departsFromRecalled (float now, float recalled) noexcept;
+    static bool departsFromRecalled (bool now, bool recalled) noexcept;
+
+    /** Whether any value a preset carries now departs from `recalledValues`: the parameters as the parameter
+        tree holds them, and the linked switches. Reads atomics and touches no component, so a state save on
+        any thread may ask; call it with the state lock held. */
+    bool presetValuesDepart() const;
+
+    /** The preset-modified rule: while the values count as recalled and `departs` (called with the state lock
+        held) finds a difference, they stop counting as recalled and the preset is marked modified
+        (`presetModified` raised, `isAllPresetValues` cleared). Never on the audio thread. */
+    void applyPresetModifiedRule (const std::function<bool()>& departs);
+
     /** Look-ahead on or off; reports the latency that goes with it. */
     void setOnOff_AHEAD (const bool& on);
     /** Detector source: the side-chain bus (true) or the main input (false). */

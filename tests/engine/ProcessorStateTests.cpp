@@ -1,3 +1,4 @@
+#include "engine/ParameterCurves.h"
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "presets/Preferences.h"
 #include "presets/PresetDocument.h"
@@ -6,6 +7,7 @@
 #include "support/ProcessorControl.h"
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -233,6 +235,52 @@ TEST_F (ProcessorState, SavedStateRestoresIntoAFreshInstance)
     EXPECT_EQ (q.mixRamp.current, 0.0f);
     EXPECT_EQ (q.mixRamp.currentDry, 1.0f);
     EXPECT_EQ (q.masterRamp.current, 1.0f);
+}
+
+TEST_F (ProcessorState, ASavedStateMarksThePresetOnceAValueMovedAwayFromTheRecalledOne)
+{
+    using Change = std::function<void (ZanOrvoAudioProcessor&)>;
+    const auto moveBy = [] (const juce::String& id, float delta) -> Change
+    { return [id, delta] (ZanOrvoAudioProcessor& p) { setPlain (p, id, plainValue (p, id) + delta); }; };
+    const auto setTo = [] (const juce::String& id, float plain) -> Change
+    { return [id, plain] (ZanOrvoAudioProcessor& p) { setPlain (p, id, plain); }; };
+
+    const struct
+    {
+        const char* what;
+        Change change;
+        bool allPresetValues; // what the saved state says
+    } cases[] = {
+        { "nothing moved", [] (ZanOrvoAudioProcessor&) {}, true },
+        { "ratio within the tolerance", moveBy (RATIO_ID, 0.0005f), true },
+        { "ratio beyond it", moveBy (RATIO_ID, 0.002f), false },
+        { "threshold moved by the host", moveBy (THRESHOLD_ID, -3.0f), false },
+        { "feedback switched on", setTo (FEEDBACK_ID, 1.0f), false },
+        { "processing switched off", setTo (ON_OFF_ID, 0.0f), false },
+        { "side-chain source switched", [] (ZanOrvoAudioProcessor& p) { p.setSideChain (true); }, false },
+        { "look-ahead time stored back by a switch that shows it",
+          [] (ZanOrvoAudioProcessor& p)
+          { p.aheTime.value = ParameterCurves::lookAheadMsFromPosition (p.recalledValues.lookAheadSwitch); },
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        ZanOrvoAudioProcessor p;
+        p.aheTime.value = 5.0f;
+        p.prepareToPlay (44100.0, 256);
+        c.change (p);
+
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getBoolAttribute (IS_ALL_PRESET_VALUES_ID), c.allPresetValues) << c.what;
+
+        ZanOrvoAudioProcessor restored;
+        restored.setStateInformation (block.getData(), (int)block.getSize());
+        EXPECT_EQ (restored.isAllPresetValues.load(), c.allPresetValues) << c.what << ", restored";
+    }
 }
 
 TEST_F (ProcessorState, BrokenOrForeignStatesAreHandledWithoutHarm)

@@ -18,6 +18,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -104,10 +105,10 @@ void setCompressing (juce::AudioPluginInstance& plugin, const juce::String& rati
     XML, followed by the wrapper's private data. */
 struct HostState
 {
-    explicit HostState (juce::AudioPluginInstance& plugin)
+    explicit HostState (juce::AudioPluginInstance& plugin) : HostState (savedBy (plugin)) {}
+
+    explicit HostState (const juce::MemoryBlock& block)
     {
-        juce::MemoryBlock block;
-        plugin.getStateInformation (block);
         outer = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
 
         if (outer == nullptr || outer->getChildByName ("IComponent") == nullptr)
@@ -142,6 +143,23 @@ struct HostState
 
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (copy, block);
+        return block;
+    }
+
+    /** The preset bookkeeping the state carries: "IS_ALL_PRESET_VALUES_ID", the chosen index and the preset
+        file's name, separated by spaces. */
+    juce::String presetBookkeeping() const
+    {
+        return own == nullptr ? juce::String ("no state")
+                              : own->getStringAttribute ("IS_ALL_PRESET_VALUES_ID") + " " +
+                                    own->getStringAttribute ("INDEX_OF_CHOOSEN_PRESET_ID") + " " +
+                                    juce::File (own->getStringAttribute ("PresetFile")).getFileName();
+    }
+
+    static juce::MemoryBlock savedBy (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock block;
+        plugin.getStateInformation (block);
         return block;
     }
 
@@ -714,6 +732,45 @@ struct HostWindow
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
+/** The preset strip, centred at the top of the host's window at the design size: its next arrow at the
+    right end, and the drop-down's text between the two arrows. */
+const juce::Point<int> nextPresetArrow{ 710 / 2 + 90, 26 };
+const juce::Rectangle<int> presetTextArea{ 277, 17, 156, 18 };
+
+/** The pixels of the drop-down's text as the X server shows them; empty while the window cannot be read. */
+std::vector<juce::uint32> presetTextPixels (juce::Component& window)
+{
+    ScreenGrab grab (window);
+    std::vector<juce::uint32> pixels;
+    if (!grab.valid())
+        return pixels;
+
+    for (int y = presetTextArea.getY(); y < presetTextArea.getBottom(); ++y)
+        for (int x = presetTextArea.getX(); x < presetTextArea.getRight(); ++x)
+            pixels.push_back (grab.rgb (x, y));
+
+    return pixels;
+}
+
+/** The drop-down's text once the window has painted it and stopped changing; empty when it never did. */
+std::vector<juce::uint32> settledPresetText (juce::Component& window)
+{
+    const auto holdsText = [] (const std::vector<juce::uint32>& pixels)
+    { return std::any_of (pixels.begin(), pixels.end(), [&] (auto p) { return p != pixels.front(); }); };
+
+    auto last = presetTextPixels (window);
+    for (int tries = 0; tries < 50; ++tries)
+    {
+        runMessageLoopFor (100);
+        auto now = presetTextPixels (window);
+        if (now == last && holdsText (now))
+            return now;
+        last = std::move (now);
+    }
+
+    return {};
+}
+
 TEST_F (HostedPlugin, OpensItsEditorWithDisplayResizesWithinItsLimitsAndPaints)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
@@ -762,14 +819,7 @@ TEST_F (HostedPlugin, OpeningItsEditorWithDisplayMarksNoPresetAsModified)
 
     auto plugin = prepared (48000.0, 512);
     ASSERT_NE (plugin, nullptr);
-    const auto bookkeeping = [&]
-    {
-        HostState state (*plugin);
-        return state.own == nullptr ? juce::String ("no state")
-                                    : state.own->getStringAttribute ("IS_ALL_PRESET_VALUES_ID") + " " +
-                                          state.own->getStringAttribute ("INDEX_OF_CHOOSEN_PRESET_ID") + " " +
-                                          juce::File (state.own->getStringAttribute ("PresetFile")).getFileName();
-    };
+    const auto bookkeeping = [&] { return HostState (*plugin).presetBookkeeping(); };
     const juce::String fresh{ "1 1 " };
     ASSERT_EQ (bookkeeping(), fresh) << "a fresh instance shows its default preset unmodified";
 
@@ -780,10 +830,9 @@ TEST_F (HostedPlugin, OpeningItsEditorWithDisplayMarksNoPresetAsModified)
         runMessageLoopFor (300);
         EXPECT_EQ (bookkeeping(), fresh) << "first open";
 
-        // The preset browser's next arrow, at the right end of the strip centred at the top of the window.
         RealPointer pointer;
         ASSERT_TRUE (pointer.isValid());
-        pointer.click ({ 710 / 2 + 90, 26 });
+        pointer.click (nextPresetArrow);
         EXPECT_TRUE (waitFor ([&] { return bookkeeping().endsWith (".zpx"); })) << "a preset file is shown";
         loaded = bookkeeping();
         EXPECT_TRUE (loaded.startsWith ("1 ")) << loaded;
@@ -799,5 +848,100 @@ TEST_F (HostedPlugin, OpeningItsEditorWithDisplayMarksNoPresetAsModified)
         // What does mark it: a value that moves away from the recalled one.
         setParameter (*plugin, "03. Threshold", "-41.5");
         EXPECT_TRUE (waitFor ([&] { return bookkeeping().startsWith ("0 "); })) << bookkeeping();
+    }
+}
+
+TEST_F (HostedPlugin, AChangeFromTheHostWhileItsEditorWithDisplayIsClosedMarksThePreset)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    struct Case
+    {
+        const char* name;
+        bool hostChange, savedBeforeReopening;
+    };
+    const Case cases[] = {
+        { "a host change, then the editor reopened", true, false },
+        { "a host change, the session saved, then the editor reopened", true, true },
+        { "no change, the editor reopened", false, false },
+    };
+
+    RealPointer pointer;
+    ASSERT_TRUE (pointer.isValid());
+    const juce::Point<int> awayFromTheStrip{ 5, 200 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto plugin = prepared (48000.0, 512);
+        ASSERT_NE (plugin, nullptr);
+        const auto bookkeeping = [&] { return HostState (*plugin).presetBookkeeping(); };
+
+        juce::String loaded;
+        std::vector<juce::uint32> unmarked;
+        {
+            HostWindow window (*plugin);
+            ASSERT_NE (window.editor, nullptr);
+            runMessageLoopFor (300);
+            pointer.click (nextPresetArrow);
+            ASSERT_TRUE (waitFor ([&] { return bookkeeping().endsWith (".zpx"); })) << "a preset file is shown";
+            loaded = bookkeeping();
+            ASSERT_TRUE (loaded.startsWith ("1 ")) << loaded;
+            pointer.moveTo (awayFromTheStrip);
+            unmarked = settledPresetText (*window.editor);
+            ASSERT_FALSE (unmarked.empty()) << "the strip shows the preset";
+        }
+        const auto withMark = [&] (bool allPresetValues)
+        { return juce::String (allPresetValues ? "1" : "0") + loaded.fromFirstOccurrenceOf (" ", true, false); };
+
+        // A host's generic control or automation lane, the editor closed: the value reaches the plug-in's
+        // edit controller as the host's message loop runs.
+        if (c.hostChange)
+        {
+            auto* threshold = findParameter (*plugin, "03. Threshold");
+            ASSERT_NE (threshold, nullptr);
+            const auto value = threshold->getValue();
+            threshold->beginChangeGesture();
+            threshold->setValueNotifyingHost (value < 0.5f ? value + 0.25f : value - 0.25f);
+            threshold->endChangeGesture();
+        }
+        runMessageLoopFor (300);
+
+        juce::MemoryBlock session;
+        if (c.savedBeforeReopening)
+        {
+            session = HostState::savedBy (*plugin);
+            EXPECT_EQ (HostState (session).presetBookkeeping(), withMark (!c.hostChange)) << "the saved session";
+        }
+
+        std::vector<juce::uint32> marked;
+        {
+            HostWindow window (*plugin);
+            ASSERT_NE (window.editor, nullptr);
+            const auto reopened = settledPresetText (*window.editor);
+            ASSERT_FALSE (reopened.empty());
+            EXPECT_EQ (reopened != unmarked, c.hostChange) << "the strip shows the mark after the reopening";
+            EXPECT_EQ (bookkeeping(), withMark (!c.hostChange)) << "the state saved after the reopening";
+
+            // The mark as an edit with the editor open shows it: "*" before the same preset name.
+            setParameter (*plugin, "06. Attack", "77");
+            ASSERT_TRUE (waitFor ([&] { return bookkeeping().startsWith ("0 "); })) << bookkeeping();
+            EXPECT_TRUE (waitFor ([&] { return presetTextPixels (*window.editor) != unmarked; }));
+            marked = settledPresetText (*window.editor);
+            EXPECT_EQ (reopened == marked, c.hostChange) << "the mark after the reopening is the usual one";
+        }
+
+        if (c.savedBeforeReopening)
+        {
+            auto restored = prepared (48000.0, 512);
+            ASSERT_NE (restored, nullptr);
+            restored->setStateInformation (session.getData(), (int)session.getSize());
+            runMessageLoopFor (300);
+            HostWindow window (*restored);
+            ASSERT_NE (window.editor, nullptr);
+            EXPECT_EQ (settledPresetText (*window.editor), marked) << "the session reloaded into a fresh instance";
+            EXPECT_EQ (HostState (*restored).presetBookkeeping(), withMark (false));
+        }
     }
 }
