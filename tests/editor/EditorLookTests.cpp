@@ -12,12 +12,12 @@ class EditorLook : public EditorRig
 {
 };
 
-// Paints the whole window at the smallest, design and largest size, switched on and off. With
+// Paints the whole window at the smallest, design and largest size and one between, switched on and off. With
 // ZAN_EDITOR_SNAPSHOTS naming a folder, the images are written there for a person to look at.
 TEST_F (EditorLook, PaintsTheWholeWindowAtEverySizeOnAndOff)
 {
     auto& ed = openEditor();
-    const juce::Point<int> sizes[] = { { 532, 315 }, { 710, 421 }, { 1420, 842 } };
+    const juce::Point<int> sizes[] = { { 532, 315 }, { 710, 421 }, { 912, 541 }, { 1420, 842 } };
     const auto folder = juce::SystemStats::getEnvironmentVariable ("ZAN_EDITOR_SNAPSHOTS", {});
     auto* onOff = processor->valueTreeState.getParameter (ON_OFF_ID);
 
