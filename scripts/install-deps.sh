@@ -7,10 +7,10 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-dev
   juce-modules-source juce-tools
-  libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
+  libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libcurl4-gnutls-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libxtst-dev xvfb xauth x11-utils lilv-utils liblilv-dev lv2-dev sordi sox
+  libxtst-dev xvfb xauth x11-utils jackd2 lilv-utils liblilv-dev lv2-dev sordi sox
   libglib2.0-dev
 )
 

@@ -53,7 +53,10 @@ void SideGR_Ruler::paint (juce::Graphics& g)
     forEachScaleValue (z, offset, graphLabelStep->load(),
                        [&] (float v)
                        {
-                           const float y = length * (v - z) / z + scaleHeight;
+                           // The fraction of the range first: for the top value it is exactly -1, so that
+                           // value lands on the top edge instead of a rounding error above it, where it
+                           // would be skipped.
+                           const float y = length * ((v - z) / z) + scaleHeight;
                            if (y < 0.0f)
                                return;
                            g.drawText (juce::String (scaleLabelNumber (v, offset)), 0, static_cast<int> (y), box, box,

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The Standalone app on a machine without a sound card, run under a virtual X server (tests/support/with_xvfb.sh):
+# with no JACK server either it tells the user that no audio device could be opened; with a JACK server running
+# it plays through JACK (its ports are there) and shows no such message.
+# Usage: standalone_devices_test.sh <Standalone executable>
+set -euo pipefail
+
+app=$1
+message_title="No audio device"
+skip=77
+
+if grep -q '[0-9] \[' /proc/asound/cards 2>/dev/null; then
+  echo "SKIP: this machine has a sound card, which the app would open"
+  exit $skip
+fi
+
+work=$(mktemp -d)
+app_pid=""
+jack_pid=""
+cleanup() {
+  [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
+  [ -z "$jack_pid" ] || kill "$jack_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A fresh home for the app's settings and presets, and a JACK server name of the test's own, so that a server
+# another program runs on this machine is not seen.
+export HOME=$work/home
+export JACK_DEFAULT_SERVER=zan-standalone-test-$$
+export JACK_NO_START_SERVER=1
+mkdir -p "$HOME"
+
+window_shown() { xwininfo -root -tree | grep -q "\"$1\""; }
+app_jack_ports() { jack_lsp 2>/dev/null | grep -c '^zanOrvo_Yub:' || true; }
+app_on_jack() { [ "$(app_jack_ports)" -gt 0 ]; }
+
+# Polls a command for up to 20 seconds.
+wait_for() {
+  for _ in $(seq 200); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+start_app() {
+  "$app" >"$work/app-$1.log" 2>&1 &
+  app_pid=$!
+  if ! wait_for window_shown zanOrvo_Yub; then
+    echo "FAILED: the app's window did not open ($1)"
+    cat "$work/app-$1.log"
+    exit 1
+  fi
+}
+
+stop_app() {
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+
+# No sound card and no JACK server: the user is told.
+start_app no-device
+if ! wait_for window_shown "$message_title"; then
+  echo "FAILED: with no audio device the app showed no \"$message_title\" message"
+  xwininfo -root -tree | grep '"' || true
+  exit 1
+fi
+echo "no device: the app says \"$message_title\""
+stop_app
+
+# A JACK server: the app opens JACK by itself and has nothing to tell.
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+jack_pid=$!
+if ! wait_for jack_lsp >/dev/null 2>&1; then
+  echo "FAILED: the JACK server did not start"
+  cat "$work/jackd.log"
+  exit 1
+fi
+start_app jack
+if ! wait_for app_on_jack; then
+  echo "FAILED: with a JACK server running the app did not open JACK"
+  cat "$work/app-jack.log"
+  exit 1
+fi
+sleep 1
+if window_shown "$message_title"; then
+  echo "FAILED: the app opened JACK and still says \"$message_title\""
+  exit 1
+fi
+echo "JACK: the app plays through JACK with $(app_jack_ports) ports and no message"
+jack_lsp | grep '^zanOrvo_Yub:'
+stop_app
