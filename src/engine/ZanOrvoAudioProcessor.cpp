@@ -21,6 +21,11 @@ const juce::String pluginName{ "zanOrvo_Yub" };
 constexpr float timeSkew = 0.32691556f;
 constexpr float filterSkew = 0.23027414f;
 
+bool isMonoOrStereo (const juce::AudioChannelSet& set)
+{
+    return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+}
+
 /** The magic of the framework's binary XML container. */
 constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" little-endian
 constexpr int stateHeaderSize = 8;
@@ -371,10 +376,21 @@ void ZanOrvoAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
 bool ZanOrvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto output = layouts.getMainOutputChannelSet();
-    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
-        return false;
-    return layouts.getMainInputChannelSet() == output;
+    // A mono main bus beside a stereo one passes here and is declined by canApplyBusesLayout. Refused here, the
+    // VST3 wrapper would apply a "next best" layout of its own, changing the bus the host did not ask to change.
+    return isMonoOrStereo (layouts.getMainInputChannelSet()) && isMonoOrStereo (layouts.getMainOutputChannelSet());
+}
+
+bool ZanOrvoAudioProcessor::canApplyBusesLayout (const BusesLayout& layouts) const
+{
+    // The main input and output have the same channels; a request for unequal ones leaves the layout as the host
+    // had it. Ardour with Strict I/O asks a mono track's plug-in for a stereo input and a mono output, ignores the
+    // answer and processes with the channel counts it read at first: two in (the second fed silence), two out.
+    // Applying the request, or the wrapper's "next best" mono in and out, would leave the wrapper's buffers
+    // disagreeing with the host's, and the wrapper then passes silence; kept at stereo, the track's channel is
+    // compressed on the first channel at its own level.
+    return isBusesLayoutSupported (layouts) &&
+           layouts.getMainInputChannelSet().size() == layouts.getMainOutputChannelSet().size();
 }
 
 void ZanOrvoAudioProcessor::processorLayoutsChanged()

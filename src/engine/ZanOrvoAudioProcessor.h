@@ -75,6 +75,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    bool canApplyBusesLayout (const BusesLayout& layouts) const override;
     void processorLayoutsChanged() override;
 
     /** Pushes every parameter and linked setting into the signal path (or the editor's controls). */

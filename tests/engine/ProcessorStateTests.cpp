@@ -436,21 +436,28 @@ TEST_F (ProcessorState, AParameterMissingFromAStateOrPresetKeepsItsValue)
 
 TEST_F (ProcessorState, BusLayouts)
 {
+    // Mono beside stereo passes the support check, so that the VST3 wrapper never swaps a host's request for a
+    // layout of its own, and is never applied: the processor keeps the layout it had.
     ZanOrvoAudioProcessor p;
     using Set = juce::AudioChannelSet;
     const struct
     {
+        const char* what;
         Set in, out, sideChain;
-        bool accepted;
+        bool supported, applied;
     } cases[] = {
-        { Set::mono(), Set::mono(), Set::disabled(), true },
-        { Set::stereo(), Set::stereo(), Set::disabled(), true },
-        { Set::mono(), Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), Set::stereo(), true },
-        { Set::stereo(), Set::mono(), Set::disabled(), false },
-        { Set::mono(), Set::stereo(), Set::disabled(), false },
-        { Set::create5point1(), Set::create5point1(), Set::disabled(), false },
+        { "mono", Set::mono(), Set::mono(), Set::disabled(), true, true },
+        { "stereo", Set::stereo(), Set::stereo(), Set::disabled(), true, true },
+        { "mono, mono side-chain", Set::mono(), Set::mono(), Set::mono(), true, true },
+        { "stereo to mono", Set::stereo(), Set::mono(), Set::disabled(), true, false },
+        { "stereo, mono side-chain", Set::stereo(), Set::stereo(), Set::mono(), true, true },
+        { "mono to stereo", Set::mono(), Set::stereo(), Set::disabled(), true, false },
+        { "mono, stereo side-chain", Set::mono(), Set::mono(), Set::stereo(), true, true },
+        { "stereo to mono, stereo side-chain", Set::stereo(), Set::mono(), Set::stereo(), true, false },
+        { "stereo, stereo side-chain", Set::stereo(), Set::stereo(), Set::stereo(), true, true },
+        { "mono to stereo, mono side-chain", Set::mono(), Set::stereo(), Set::mono(), true, false },
+        { "5.1", Set::create5point1(), Set::create5point1(), Set::disabled(), false, false },
+        { "stereo to 5.1", Set::stereo(), Set::create5point1(), Set::disabled(), false, false },
     };
     for (const auto& c : cases)
     {
@@ -458,8 +465,11 @@ TEST_F (ProcessorState, BusLayouts)
         layout.inputBuses.add (c.in);
         layout.inputBuses.add (c.sideChain);
         layout.outputBuses.add (c.out);
-        EXPECT_EQ (p.isBusesLayoutSupported (layout), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.supported) << c.what;
+
+        const auto before = p.getBusesLayout();
+        EXPECT_EQ (p.setBusesLayout (layout), c.applied) << c.what;
+        EXPECT_TRUE (p.getBusesLayout() == (c.applied ? layout : before)) << c.what;
     }
 }
 

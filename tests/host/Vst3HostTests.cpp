@@ -11,8 +11,10 @@
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion", "-Wsign-conversion", "-Wextra-semi",
                                      "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant")
 #include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
+#include <pluginterfaces/vst/vstspeaker.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <X11/Xlib.h>
@@ -242,6 +244,140 @@ float renderSine (juce::AudioPluginInstance& plugin, double sampleRate, int bloc
 
 const float sineRmsDb = decibels (0.5f / juce::MathConstants<float>::sqrt2);
 
+/** The plug-in's own VST3 component, reached through the hosting classes. */
+Steinberg::Vst::IComponent* componentOf (const juce::AudioPluginInstance& plugin)
+{
+    struct ComponentFinder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+
+        Steinberg::Vst::IComponent* component = nullptr;
+    } finder;
+    plugin.getExtensions (finder);
+    return finder.component;
+}
+
+/** Drives an instance through its VST3 audio interfaces the way Ardour 7 does: the host reads each bus's
+    channel count once, asks for the arrangements of the pins it connects, does not look at the answer, and
+    processes with the channel counts it read at first. The hosting classes instead take a refusal back, so
+    they never show what such a host does. The instance must not have been prepared by the hosting classes. */
+class ArrangingHost
+{
+public:
+    using Arrangement = Steinberg::Vst::SpeakerArrangement;
+
+    explicit ArrangingHost (const juce::AudioPluginInstance& plugin)
+        : component (componentOf (plugin)), processor (component)
+    {
+    }
+
+    bool valid() const { return component != nullptr && processor != nullptr; }
+
+    /** The channel counts each bus reports now, inputs (main, side-chain) then the output. */
+    std::vector<int> channelCounts() const
+    {
+        std::vector<int> counts;
+        for (const auto direction : { Steinberg::Vst::kInput, Steinberg::Vst::kOutput })
+            for (Steinberg::int32 i = 0; i < component->getBusCount (Steinberg::Vst::kAudio, direction); ++i)
+            {
+                Steinberg::Vst::BusInfo info{};
+                component->getBusInfo (Steinberg::Vst::kAudio, direction, i, info);
+                counts.push_back ((int)info.channelCount);
+            }
+        return counts;
+    }
+
+    /** Activates the buses the host connects (an arrangement without speakers is a bus it leaves off) and asks
+        for the arrangements; returns whether the plug-in agreed. */
+    bool arrange (Arrangement main, Arrangement sideChain, Arrangement out)
+    {
+        component->activateBus (Steinberg::Vst::kAudio, Steinberg::Vst::kInput, 0, main != 0);
+        component->activateBus (Steinberg::Vst::kAudio, Steinberg::Vst::kInput, 1, sideChain != 0);
+        component->activateBus (Steinberg::Vst::kAudio, Steinberg::Vst::kOutput, 0, out != 0);
+        Arrangement ins[] = { main, sideChain };
+        return processor->setBusArrangements (ins, 2, &out, 1) == Steinberg::kResultTrue;
+    }
+
+    void start (double sampleRate, int blockSize)
+    {
+        Steinberg::Vst::ProcessSetup setup{ Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, blockSize,
+                                            sampleRate };
+        processor->setupProcessing (setup);
+        component->setActive (true);
+        processor->setProcessing (true);
+        started = true;
+    }
+
+    /** Renders a 1 kHz sine of the given amplitude on the first main input channel, silence on every other
+        input channel (what Ardour feeds a pin that its mono track leaves unconnected), through buses of the
+        given channel counts (main, side-chain, output). Returns the first output channel's RMS over the last
+        quarter in dB, -inf when a sample was not finite. */
+    float renderSine (const std::vector<int>& counts, double sampleRate, int blockSize, double seconds, float amplitude)
+    {
+        std::vector<juce::AudioBuffer<float>> buffers;
+        for (int count : counts)
+            buffers.emplace_back (count, blockSize);
+
+        std::vector<float*> pointers[3];
+        Steinberg::Vst::AudioBusBuffers buses[3]{};
+        for (int b = 0; b < 3; ++b)
+        {
+            for (int ch = 0; ch < counts[(size_t)b]; ++ch)
+                pointers[b].push_back (buffers[(size_t)b].getWritePointer (ch));
+            buses[b].numChannels = counts[(size_t)b];
+            buses[b].channelBuffers32 = pointers[b].data();
+        }
+
+        Steinberg::Vst::ProcessData data{};
+        data.processMode = Steinberg::Vst::kRealtime;
+        data.symbolicSampleSize = Steinberg::Vst::kSample32;
+        data.numSamples = blockSize;
+        data.numInputs = 2;
+        data.inputs = buses;
+        data.numOutputs = 1;
+        data.outputs = buses + 2;
+
+        const int blocks = (int)(seconds * sampleRate / blockSize);
+        double phase = 0.0, sum = 0.0;
+        int counted = 0;
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (auto& buffer : buffers)
+                buffer.clear();
+            fillSine (buffers[0], 0, 1, phase, 1000.0 / sampleRate, amplitude);
+            processor->process (data);
+
+            const auto& out = buffers[2];
+            if (!allFinite (out, out.getNumChannels()))
+                return -std::numeric_limits<float>::infinity();
+            if (block >= blocks * 3 / 4)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                    sum += juce::square ((double)out.getSample (0, i));
+                counted += blockSize;
+            }
+        }
+
+        return decibels ((float)std::sqrt (sum / juce::jmax (1, counted)));
+    }
+
+    ~ArrangingHost()
+    {
+        if (started)
+        {
+            processor->setProcessing (false);
+            component->setActive (false);
+        }
+    }
+
+private:
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> processor;
+    bool started = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ArrangingHost)
+};
+
 /** One program list as the plug-in publishes it. */
 struct ProgramList
 {
@@ -254,19 +390,12 @@ struct ProgramList
     two or more, so they are asked for the plug-in's component instead. */
 std::vector<ProgramList> programLists (const juce::AudioPluginInstance& plugin)
 {
-    struct ComponentFinder : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-
-        Steinberg::Vst::IComponent* component = nullptr;
-    } finder;
-    plugin.getExtensions (finder);
-
     std::vector<ProgramList> lists;
-    if (finder.component == nullptr)
+    auto* component = componentOf (plugin);
+    if (component == nullptr)
         return lists;
 
-    Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units (finder.component);
+    Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units (component);
     if (units == nullptr)
         return lists;
 
@@ -436,6 +565,73 @@ TEST_F (HostedPlugin, BusLayoutsMatchInToOutWithAnySideChain)
 
         EXPECT_TRUE (finite) << c.what;
         EXPECT_GT (peak, 0.001f) << c.what;
+    }
+}
+
+TEST_F (HostedPlugin, ArrangementsAHostAsksForPassAudioWithTheChannelsItProcesses)
+{
+    namespace Arr = Steinberg::Vst::SpeakerArr;
+    const struct
+    {
+        const char* what;
+        Steinberg::Vst::SpeakerArrangement in, sideChain, out;
+        bool agreed;
+    } cases[] = {
+        { "mono", Arr::kMono, 0, Arr::kMono, true },
+        { "mono, mono side-chain", Arr::kMono, Arr::kMono, Arr::kMono, true },
+        { "mono, stereo side-chain", Arr::kMono, Arr::kStereo, Arr::kMono, true },
+        { "stereo", Arr::kStereo, 0, Arr::kStereo, true },
+        { "stereo, stereo side-chain", Arr::kStereo, Arr::kStereo, Arr::kStereo, true },
+        // Ardour's mono track with Strict I/O (the default of its Add Track dialog): the second input pin is
+        // fed silence, the second output pin is left unconnected.
+        { "Ardour's mono track: stereo to mono, stereo side-chain", Arr::kStereo, Arr::kStereo, Arr::kMono, false },
+        { "stereo to mono", Arr::kStereo, 0, Arr::kMono, false },
+        { "mono to stereo", Arr::kMono, 0, Arr::kStereo, false },
+        { "mono to stereo, stereo side-chain", Arr::kMono, Arr::kStereo, Arr::kStereo, false },
+    };
+
+    const auto channels = [] (Steinberg::Vst::SpeakerArrangement a) { return Arr::getChannelCount (a); };
+
+    for (const auto& c : cases)
+    {
+        // At the defaults the level is kept; a 4:1 compressor 24 dB above its threshold pulls it well down.
+        for (const bool compressing : { false, true })
+        {
+            const auto where = juce::String (c.what) + (compressing ? ", compressing" : ", defaults");
+            auto plugin = load();
+            ASSERT_NE (plugin, nullptr);
+            if (compressing)
+                setCompressing (*plugin);
+            runMessageLoopFor (200); // the hosting classes hand parameter values to the plug-in from this loop
+
+            ArrangingHost host (*plugin);
+            ASSERT_TRUE (host.valid());
+            const auto before = host.channelCounts();
+            ASSERT_EQ (before, (std::vector<int>{ 2, 2, 2 })) << "what a host reads before it asks";
+
+            EXPECT_EQ (host.arrange (c.in, c.sideChain, c.out), c.agreed) << where;
+
+            // Agreed, the host processes what it asked for; declined, the plug-in must still hold the channel
+            // counts the host read at first, because Ardour processes with those whatever the answer.
+            auto counts = before;
+            if (c.agreed)
+                counts = { channels (c.in), c.sideChain != 0 ? channels (c.sideChain) : before[1], channels (c.out) };
+            else
+                EXPECT_EQ (host.channelCounts(), before) << where << ": the layout moved under the host";
+
+            host.start (48000.0, 512);
+            const float level = host.renderSine (counts, 48000.0, 512, 1.0, 0.5f);
+            ASSERT_TRUE (std::isfinite (level)) << where;
+            if (compressing)
+            {
+                EXPECT_LT (level, sineRmsDb - 6.0f) << where;
+                EXPECT_GT (level, -60.0f) << where << ": silence is not compression";
+            }
+            else
+            {
+                EXPECT_NEAR (level, sineRmsDb, 0.1f) << where;
+            }
+        }
     }
 }
 
