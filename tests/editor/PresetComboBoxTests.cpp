@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 juce::File factoryPreset (const char* relativePath)
@@ -586,6 +588,37 @@ TEST_F (PresetStripWithDisplay, DeleteFromTheMenuActsOnlyOnThePresetTheStripShow
             EXPECT_EQ (dialogs.errors.joinIntoString ("\n"), "Preset not deleted: No preset is selected.") << c.what;
         }
     }
+}
+
+TEST_F (PresetStripWithDisplay, ALinkToASubFolderLeavesTheRealOneInTheMenuAndSaveWritesThere)
+{
+    const auto kick = factoryPreset ("Drums/Kick");
+    ASSERT_EQ (::symlink ("Drums/Kick", factoryPreset ("0 Favourites").getFullPathName().toRawUTF8()), 0);
+    place (makeBrowser());
+
+    clickBox();
+    ASSERT_NO_FATAL_FAILURE (pick ({ "Drums" }));
+    EXPECT_NE (menuItem ("Kick"), nullptr) << "the real folder keeps its place";
+    EXPECT_NE (menuItem ("Snare"), nullptr);
+    ASSERT_NO_FATAL_FAILURE (pick ({ "Kick", "Big Mom" }));
+    EXPECT_EQ (shownText(), "Big Mom");
+    EXPECT_EQ (processor->getPresetFile(), kick.getChildFile ("Big Mom.zpx"));
+
+    // Saved as a new preset in the real folder, it is an entry of the menu: the next Save asks for no file.
+    edit (-30.0f);
+    const auto saved = kick.getChildFile ("My kick.zpx");
+    dialogs.willChoose (saved);
+    clickBox();
+    ASSERT_NO_FATAL_FAILURE (pick ({ "Options", "Save as..." }));
+    EXPECT_EQ (shownText(), "My kick");
+    EXPECT_FALSE (processor->getIsPresetOutOfChooser());
+
+    edit (-31.0f);
+    clickBox();
+    ASSERT_NO_FATAL_FAILURE (pick ({ "Options", "Save" }));
+    EXPECT_EQ (dialogs.titles(), juce::StringArray ("Save as..."));
+    EXPECT_EQ (shownText(), "My kick");
+    EXPECT_NE (saved.loadFileAsString().indexOf ("value=\"-31.0\""), -1);
 }
 
 TEST_F (PresetStripWithDisplay, DismissedMenuOrOptionsPickKeepsTextAndMark)
