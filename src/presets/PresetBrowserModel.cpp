@@ -585,6 +585,15 @@ juce::File PresetBrowserModel::deletableFile (juce::String& refusal) const
         return {};
     }
 
+    // The drop-down shows nothing ("No preset selected"), whatever file the bookkeeping names: the preset of
+    // an old session that a host restored, or the one shown before the preset folder changed. The user
+    // cannot see that file, so it is not offered.
+    if (!processor.getIsPresetOutOfChooser() && getShown().id == PRESET_NONE_ID)
+    {
+        refusal = "No preset is selected.";
+        return {};
+    }
+
     auto refuse = [&refusal, &file] (const juce::String& reason)
     {
         refusal = file.getFullPathName() + "\n\n" + reason;
@@ -594,9 +603,9 @@ juce::File PresetBrowserModel::deletableFile (juce::String& refusal) const
     if (!file.existsAsFile())
         return refuse (describe (XmlFileProblem::missing));
 
-    // A file the drop-down names without a menu entry: one opened from elsewhere, or the one that was
-    // shown before the preset folder changed. Only while it still is one of the program's presets.
-    if (processor.getIsPresetOutOfChooser() || id == PRESET_NONE_ID)
+    // A file the drop-down names without a menu entry, opened from elsewhere: only while it still is one of
+    // the program's presets.
+    if (processor.getIsPresetOutOfChooser())
     {
         auto problem = XmlFileProblem::none;
         juce::String reason;

@@ -74,8 +74,8 @@ public:
     /** "Save as default": after confirmation, writes the user's default preset file and loads Default. */
     void saveAsDefault();
     /** "Delete": after confirmation, moves the shown preset's file to the trash and loads Default. The
-        confirmation names the file in full unless it is a menu entry of the preset folder; when there is
-        nothing to delete it says why instead. */
+        confirmation names the file in full unless it is a menu entry of the preset folder. When the
+        drop-down shows no preset, or one that is no file, it says why instead and touches no file. */
     void deleteCurrent();
     /** "Change preset folder": shows a chosen folder's presets; nothing is loaded. */
     void changeFolder();

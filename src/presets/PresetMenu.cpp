@@ -8,13 +8,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <utility>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -22,6 +23,8 @@ const juce::String defaultEntryText{ "Default" };
 const juce::String optionsMenuText{ "Options" };
 const juce::String countCutText{ "List cut at " + juce::String (PRESET_SCAN_PRESETS_MAX) + " presets" };
 const juce::String depthCutText{ "Folders past " + juce::String (PRESET_SCAN_DEPTH_MAX) + " levels not listed" };
+const juce::String folderCutText{ "List cut at " + juce::String (PRESET_SCAN_FOLDERS_MAX) + " folders" };
+const juce::String nameCutText{ "List cut at " + juce::String (PRESET_SCAN_NAMES_MAX) + " files" };
 
 constexpr juce::juce_wchar replacementCharacter = 0xfffd;
 constexpr size_t longestUtf8Sequence = 4;
@@ -29,11 +32,16 @@ constexpr size_t longestUtf8Sequence = 4;
 struct ScanState
 {
     int presetsLeft = PRESET_SCAN_PRESETS_MAX;
+    int foldersLeft = PRESET_SCAN_FOLDERS_MAX;
+    int namesLeft = PRESET_SCAN_NAMES_MAX;
     int nextId = PRESET_DEFAULT_ID + 1;
-    std::set<std::string> enteredFolders; // canonical paths: a link back to a folder already listed ends there
     std::vector<std::string> openFolders; // canonical paths of the folders from the preset folder down to here
     bool cutAtCount = false;
     bool cutAtDepth = false;
+    bool cutAtFolders = false;
+    bool cutAtNames = false;
+
+    bool walkCut() const { return cutAtCount || cutAtFolders || cutAtNames; }
 };
 
 /** A name as the file system holds it (any bytes) and as the menu shows and sorts it. */
@@ -114,8 +122,8 @@ bool comesBefore (const ListedName& a, const ListedName& b)
 /** The sub-folders and preset files of a folder, sorted. Hidden names are left out (a writer's temporary
     files among them); links are followed. The type that the folder listing gives is trusted where it has
     one, so that the many other files of a preset folder (a sample library beside the presets) cost no
-    further call each. */
-FolderListing listFolder (const juce::File& folder)
+    further call each. Reads at most `namesLeft` names, counting them off; `cut` is set when more were left. */
+FolderListing listFolder (const juce::File& folder, int& namesLeft, bool& cut)
 {
     FolderListing listing;
     DIR* directory = ::opendir (folder.getFullPathName().toRawUTF8());
@@ -125,6 +133,13 @@ FolderListing listFolder (const juce::File& folder)
 
     while (const dirent* item = ::readdir (directory))
     {
+        if (namesLeft == 0)
+        {
+            cut = true;
+            break;
+        }
+
+        --namesLeft;
         const char* name = item->d_name;
 
         if (name[0] == '.')
@@ -159,31 +174,62 @@ FolderListing listFolder (const juce::File& folder)
     return listing;
 }
 
-/** Whether a folder holds one of the folders being scanned: entering it through a link (to "..", to the
-    home folder, to "/") would list them again and everything that lies beside them. */
+/** A folder's path with every link resolved, as the kernel names the folder it opened: one lookup however many
+    links the path runs through. Resolving it name by name costs a call for every name and starts over at
+    each link, which a walk through links to links makes long. */
+std::string canonicalFolderPathOf (const juce::File& folder)
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd < 0)
+        return {};
+
+    char resolved[PATH_MAX];
+    const auto descriptor = "/proc/self/fd/" + std::to_string (fd);
+    const auto length = ::readlink (descriptor.c_str(), resolved, sizeof (resolved));
+    ::close (fd);
+
+    // Without /proc, the C library resolves it.
+    if (length <= 0 || (size_t)length >= sizeof (resolved) || resolved[0] != '/')
+        return canonicalPathOf (folder);
+
+    return std::string (resolved, (size_t)length);
+}
+
+/** Whether a folder is or holds one of the folders being scanned, so that it contains itself: entering it
+    through a link (to ".", to "..", to the home folder, to "/") would walk round in a circle and list them
+    again with everything that lies beside them. A folder that a link reaches from anywhere else is listed
+    there as well as at its real place. */
 bool holdsAnOpenFolder (const std::string& canonical, const std::vector<std::string>& openFolders)
 {
     for (const auto& open : openFolders)
-        if (open.size() > canonical.size() && open.compare (0, canonical.size(), canonical) == 0 &&
-            (canonical.back() == '/' || open[canonical.size()] == '/'))
+        if (open.size() >= canonical.size() && open.compare (0, canonical.size(), canonical) == 0 &&
+            (open.size() == canonical.size() || canonical.back() == '/' || open[canonical.size()] == '/'))
             return true;
 
     return false;
 }
 
-/** Fills `level` with what lies below `folder`, in menu order, until the preset limit is reached; true
+/** Fills `level` with what lies below `folder`, in menu order, until a bound of the walk is reached; true
     when a preset was found anywhere below it. */
 bool scanFolder (const juce::File& folder, int depth, PresetMenuFolder& level, ScanState& state,
                  std::vector<PresetMenuEntry>& entries)
 {
-    const auto canonical = canonicalPathOf (folder);
+    const auto canonical = canonicalFolderPathOf (folder);
 
-    if (canonical.empty() || holdsAnOpenFolder (canonical, state.openFolders) ||
-        !state.enteredFolders.insert (canonical).second)
+    if (canonical.empty() || holdsAnOpenFolder (canonical, state.openFolders))
         return false;
 
+    // Links between folders can reach the same folders along many paths: the walk as a whole is bounded.
+    if (state.foldersLeft == 0)
+    {
+        state.cutAtFolders = true;
+        return false;
+    }
+
+    --state.foldersLeft;
     state.openFolders.push_back (canonical);
-    auto listing = listFolder (folder);
+    auto listing = listFolder (folder, state.namesLeft, state.cutAtNames);
 
     if (depth >= PRESET_SCAN_DEPTH_MAX && !listing.folders.empty())
     {
@@ -193,7 +239,7 @@ bool scanFolder (const juce::File& folder, int depth, PresetMenuFolder& level, S
 
     for (const auto& name : listing.folders)
     {
-        if (state.cutAtCount)
+        if (state.walkCut())
             break;
 
         PresetMenuFolder sub{ name.shown, {}, {} };
@@ -258,6 +304,8 @@ PresetMenu PresetMenu::scan (const juce::File& folder)
 
     menu.cutAtCount = state.cutAtCount;
     menu.cutAtDepth = state.cutAtDepth;
+    menu.cutAtFolders = state.cutAtFolders;
+    menu.cutAtNames = state.cutAtNames;
     return menu;
 }
 
@@ -298,11 +346,13 @@ void PresetMenu::addTo (juce::PopupMenu& menu, const juce::PopupMenu& options) c
     menu.addSubMenu (optionsMenuText, options, true);
 
     // Last, so that the entries that are listed keep their places.
-    for (const auto& [cut, text] : { std::pair (cutAtCount, countCutText), std::pair (cutAtDepth, depthCutText) })
+    for (const auto& [cut, text] : { std::pair (cutAtCount, countCutText), std::pair (cutAtDepth, depthCutText),
+                                     std::pair (cutAtFolders, folderCutText), std::pair (cutAtNames, nameCutText) })
     {
         if (cut)
         {
             juce::PopupMenu::Item notice (text);
+            notice.itemID = PRESET_NOTE_ID;
             notice.isEnabled = false;
             menu.addItem (std::move (notice));
         }

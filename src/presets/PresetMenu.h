@@ -32,11 +32,13 @@ public:
     PresetMenu() = default;
 
     /** Scans a folder. Lists regular files ending in ".zpx" in any letter case; skips hidden files and
-        folders (a writer's temporary files among them). Follows links, but enters no folder twice and none
-        that holds a folder being scanned, so a link back up ends there. Lists at most
-        PRESET_SCAN_PRESETS_MAX presets, the first in menu order, and no folder more than
-        PRESET_SCAN_DEPTH_MAX levels down; a menu cut short by either says so in its last entry. A folder
-        that does not exist or cannot be listed gives a menu with "Default" only. */
+        folders (a writer's temporary files among them). Follows links: a folder reached by a link is listed
+        there and again at its real place, but none is entered that is or holds a folder being scanned, so a
+        link back up ends there. Lists at most PRESET_SCAN_PRESETS_MAX presets, the first in menu order, and
+        no folder more than PRESET_SCAN_DEPTH_MAX levels down; enters at most PRESET_SCAN_FOLDERS_MAX
+        folders and reads at most PRESET_SCAN_NAMES_MAX names, links followed. A menu cut short by any of
+        these says so in its last entries. A folder that does not exist or cannot be listed gives a menu
+        with "Default" only. */
     static PresetMenu scan (const juce::File& folder);
 
     const juce::File& getFolder() const { return folder; }
@@ -51,11 +53,14 @@ public:
     /** The entry text of an id: "Default" for 1, the preset's name, or empty outside the menu. */
     juce::String getName (int id) const;
 
-    /** The id of the preset whose file has this full path; PRESET_NONE_ID when the menu lists none. */
+    /** The id of the preset whose file has this full path; PRESET_NONE_ID when the menu lists none. A
+        preset that a linked folder lists too is found at the path given: by its real path at its real
+        place. */
     int findId (const juce::File& file) const;
 
     /** Adds the menu to `menu`: the sub-folders as submenus and the presets, "Default", a separator, the
-        "Options" submenu and, when the scan was cut short, a disabled entry that says where. */
+        "Options" submenu and, when the scan was cut short, disabled entries (PRESET_NOTE_ID) that say
+        where. */
     void addTo (juce::PopupMenu& menu, const juce::PopupMenu& options) const;
 
 private:
@@ -64,6 +69,8 @@ private:
     std::vector<PresetMenuEntry> entries; // in id order, the first with id 2
     bool cutAtCount = false;
     bool cutAtDepth = false;
+    bool cutAtFolders = false;
+    bool cutAtNames = false;
 };
 
 /** The id that a previous (-1) or next (+1) button selects: the entries wrap around through "Default",

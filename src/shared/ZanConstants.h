@@ -96,10 +96,18 @@ static const juce::String zanOrvoPreferencesTag{ "zanOrvoPreferencesTag" };
 static const juce::String PRESET_FILE_EXTENSION{ ".zpx" };
 
 // Preset menu ids and the bounds of the preset folder scan.
-static constexpr int PRESET_NONE_ID = 0;         // nothing selected
-static constexpr int PRESET_DEFAULT_ID = 1;      // "Default"; the presets follow from 2 on
+static constexpr int PRESET_NONE_ID = 0;    // nothing selected
+static constexpr int PRESET_DEFAULT_ID = 1; // "Default"; the presets follow from 2 on
+// The disabled note that ends a list cut short. The framework reserves 0 for "nothing chosen" and gives its
+// action items (the "Options") -1; the presets count up from 2.
+static constexpr int PRESET_NOTE_ID = -2;
 static constexpr int PRESET_SCAN_DEPTH_MAX = 64; // deeper than any preset tree a user keeps
 static constexpr int PRESET_SCAN_PRESETS_MAX = 10000;
+// What one scan may read in all, links followed: a link to the home folder or to /proc would otherwise be
+// walked whole, on the UI thread, at every opening of the editor. A crowded preset folder (10,000 presets in
+// 100 folders beside 100,000 other files) stays well inside both.
+static constexpr int PRESET_SCAN_FOLDERS_MAX = 2000;
+static constexpr int PRESET_SCAN_NAMES_MAX = 250000;
 
 // The attribute that marks a state or preset as this program's own, and the value it must carry.
 static const juce::String PLUGIN_NAME_ATTRIBUTE{ "PlugNameAtt" };

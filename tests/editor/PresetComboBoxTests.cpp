@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 juce::File factoryPreset (const char* relativePath)
@@ -417,6 +419,21 @@ protected:
         runMessageLoopFor (20);
     }
 
+    /** Restores a state whose preset bookkeeping differs from the processor's, as a host restores a session. */
+    void restoreBookkeeping (int index, bool outside, const juce::File& file)
+    {
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
+        ASSERT_NE (state, nullptr);
+        state->setAttribute ("INDEX_OF_CHOOSEN_PRESET_ID", index);
+        state->setAttribute ("IsPresetOutOfChooser", outside ? 1 : 0);
+        state->setAttribute ("PresetFile", file.getFullPathName());
+        juce::MemoryBlock restored;
+        juce::AudioProcessor::copyXmlToBinary (*state, restored);
+        processor->setStateInformation (restored.getData(), (int)restored.getSize());
+    }
+
     /** Presses and releases the drop-down as a user does; the framework opens the menu on its next message. */
     void clickBox()
     {
@@ -501,6 +518,107 @@ TEST_F (PresetStripWithDisplay, AListCutShortEndsWithANoteThatCannotBeChosen)
     juce::PopupMenu::dismissAllActiveMenus();
     runMessageLoopFor (20);
     EXPECT_EQ (shownText(), "Default");
+}
+
+TEST_F (PresetStripWithDisplay, DeleteFromTheMenuActsOnlyOnThePresetTheStripShows)
+{
+    const auto bigMom = factoryPreset ("Drums/Kick/Big Mom.zpx");
+    const auto oldSession = home.getChildFile ("Old session/My kick.zpx"); // one of the user's presets
+    ASSERT_TRUE (oldSession.getParentDirectory().createDirectory());
+    ASSERT_TRUE (bigMom.copyFileTo (oldSession));
+
+    const struct
+    {
+        const char* what;
+        int index;
+        bool outside;
+        juce::File file;
+        bool whileShown; // restored while the strip is on screen, else before it is built
+        const char* text;
+        bool deleted;
+    } cases[] = {
+        { "an old session's preset elsewhere, nothing shown", 0, false, oldSession, false, "No preset selected",
+          false },
+        { "the same, restored while the strip is shown", 0, false, oldSession, true, "No preset selected", false },
+        { "a preset of the menu with nothing selected, restored while the strip is shown", 0, false, bigMom, true,
+          "No preset selected", false },
+        { "a preset opened from elsewhere, shown by its name", 0, true, oldSession, false, "My kick", true },
+        { "a preset of the menu, shown", 7, false, bigMom, true, "Big Mom", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        dialogs.log.clear();
+        dialogs.errors.clear();
+        trash.trashed.clear();
+
+        if (!c.whileShown)
+            restoreBookkeeping (c.index, c.outside, c.file);
+        place (makeBrowser());
+        if (c.whileShown)
+        {
+            restoreBookkeeping (c.index, c.outside, c.file);
+            browser->showRecalledPreset(); // as the editor does after every recall
+        }
+        EXPECT_EQ (shownText(), c.text) << c.what;
+
+        clickBox();
+        ASSERT_NO_FATAL_FAILURE (pick ({ "Options", "Delete" })) << c.what;
+
+        // The user answers OK to whatever is asked.
+        while (!dialogs.waiting.empty())
+        {
+            auto request = dialogs.waiting.front();
+            dialogs.waiting.pop_front();
+            if (request.isMessageBox)
+                request.answerBox (true);
+        }
+
+        if (c.deleted)
+        {
+            EXPECT_EQ (trash.trashed.joinIntoString ("\n"), c.file.getFullPathName()) << c.what;
+            EXPECT_TRUE (dialogs.errors.isEmpty()) << c.what << "\n" << dialogs.errors.joinIntoString ("\n");
+            ASSERT_TRUE (c.file.getSiblingFile (".trashed-" + c.file.getFileName()).moveFileTo (c.file)) << c.what;
+        }
+        else
+        {
+            EXPECT_TRUE (dialogs.log.empty()) << c.what << ": nothing to confirm";
+            EXPECT_TRUE (trash.trashed.isEmpty()) << c.what;
+            EXPECT_TRUE (c.file.existsAsFile()) << c.what;
+            EXPECT_EQ (dialogs.errors.joinIntoString ("\n"), "Preset not deleted: No preset is selected.") << c.what;
+        }
+    }
+}
+
+TEST_F (PresetStripWithDisplay, ALinkToASubFolderLeavesTheRealOneInTheMenuAndSaveWritesThere)
+{
+    const auto kick = factoryPreset ("Drums/Kick");
+    ASSERT_EQ (::symlink ("Drums/Kick", factoryPreset ("0 Favourites").getFullPathName().toRawUTF8()), 0);
+    place (makeBrowser());
+
+    clickBox();
+    ASSERT_NO_FATAL_FAILURE (pick ({ "Drums" }));
+    EXPECT_NE (menuItem ("Kick"), nullptr) << "the real folder keeps its place";
+    EXPECT_NE (menuItem ("Snare"), nullptr);
+    ASSERT_NO_FATAL_FAILURE (pick ({ "Kick", "Big Mom" }));
+    EXPECT_EQ (shownText(), "Big Mom");
+    EXPECT_EQ (processor->getPresetFile(), kick.getChildFile ("Big Mom.zpx"));
+
+    // Saved as a new preset in the real folder, it is an entry of the menu: the next Save asks for no file.
+    edit (-30.0f);
+    const auto saved = kick.getChildFile ("My kick.zpx");
+    dialogs.willChoose (saved);
+    clickBox();
+    ASSERT_NO_FATAL_FAILURE (pick ({ "Options", "Save as..." }));
+    EXPECT_EQ (shownText(), "My kick");
+    EXPECT_FALSE (processor->getIsPresetOutOfChooser());
+
+    edit (-31.0f);
+    clickBox();
+    ASSERT_NO_FATAL_FAILURE (pick ({ "Options", "Save" }));
+    EXPECT_EQ (dialogs.titles(), juce::StringArray ("Save as..."));
+    EXPECT_EQ (shownText(), "My kick");
+    EXPECT_NE (saved.loadFileAsString().indexOf ("value=\"-31.0\""), -1);
 }
 
 TEST_F (PresetStripWithDisplay, DismissedMenuOrOptionsPickKeepsTextAndMark)

@@ -668,8 +668,6 @@ TEST_F (PresetBrowser, DeleteNamesInFullAFileThatTheMenuDoesNotShowInItsFolder)
 {
     const juce::String confirmation{ "Current preset file will be moved to thrash." };
     auto inFull = [&confirmation] (const juce::File& file) { return confirmation + "\n\n" + file.getFullPathName(); };
-    const auto mine = home.getChildFile ("Mine");
-    ASSERT_TRUE (mine.createDirectory());
 
     const struct
     {
@@ -710,24 +708,6 @@ TEST_F (PresetBrowser, DeleteNamesInFullAFileThatTheMenuDoesNotShowInItsFolder)
               return getUserDefaultPresetFile();
           },
           true },
-        { "the preset shown before the preset folder changed",
-          [&]
-          {
-              loadFile (factory ("Drums/Kick/Big Mom.zpx"));
-              dialogs.willChoose (mine);
-              model->changeFolder();
-              return factory ("Drums/Kick/Big Mom.zpx");
-          },
-          true },
-        { "the same, when the new folder holds it",
-          [&]
-          {
-              loadFile (factory ("Yub/Walec.zpx"));
-              dialogs.willChoose (factory ("Yub"));
-              model->changeFolder();
-              return factory ("Yub/Walec.zpx");
-          },
-          true },
     };
 
     const auto defaultFolder = getDefaultPresetFolderPath();
@@ -754,13 +734,18 @@ TEST_F (PresetBrowser, DeleteNamesInFullAFileThatTheMenuDoesNotShowInItsFolder)
 
 TEST_F (PresetBrowser, DeleteSaysWhyWhenThereIsNothingToDelete)
 {
+    const auto mine = home.getChildFile ("Mine");
+    ASSERT_TRUE (mine.createDirectory());
+
+    // What the bookkeeping names while the drop-down shows "No preset selected" is never offered.
     const struct
     {
         const char* what;
         std::function<void()> show;
         const char* reason;
+        juce::File kept;
     } cases[] = {
-        { "the built-in Default", [this] { model->loadEntry (1); }, "built-in" },
+        { "the built-in Default", [this] { model->loadEntry (1); }, "built-in", {} },
         { "nothing, after the preset folder changed while the built-in Default was shown",
           [this]
           {
@@ -768,7 +753,32 @@ TEST_F (PresetBrowser, DeleteSaysWhyWhenThereIsNothingToDelete)
               dialogs.willChoose (home);
               model->changeFolder();
           },
-          "No preset is selected" },
+          "No preset is selected",
+          {} },
+        { "nothing, after the preset folder changed while a preset was shown",
+          [this, mine]
+          {
+              loadFile (factory ("Drums/Kick/Big Mom.zpx"));
+              dialogs.willChoose (mine);
+              model->changeFolder();
+          },
+          "No preset is selected", factory ("Drums/Kick/Big Mom.zpx") },
+        { "the same, when the new folder holds it",
+          [this]
+          {
+              loadFile (factory ("Yub/Walec.zpx"));
+              dialogs.willChoose (factory ("Yub"));
+              model->changeFolder();
+          },
+          "No preset is selected", factory ("Yub/Walec.zpx") },
+        { "nothing, with an old session's preset elsewhere in a restored state",
+          [this]
+          {
+              setBookkeeping ({ 0, false, home.getChildFile ("Elsewhere/Old.zpx"), true });
+              ownPresetElsewhere ("Old", -20.0f);
+              makeModel();
+          },
+          "No preset is selected", home.getChildFile ("Elsewhere/Old.zpx") },
         { "an opened file deleted since",
           [this]
           {
@@ -777,14 +787,16 @@ TEST_F (PresetBrowser, DeleteSaysWhyWhenThereIsNothingToDelete)
               model->open();
               ASSERT_TRUE (file.deleteFile());
           },
-          "no longer exists" },
+          "no longer exists",
+          {} },
         { "a menu entry that a restored state pairs with another file",
           [this]
           {
               setBookkeeping ({ 7, false, ownPresetElsewhere ("Other", -20.0f), false });
               makeModel();
           },
-          "not loaded from" },
+          "not loaded from",
+          {} },
     };
 
     const auto defaultFolder = getDefaultPresetFolderPath();
@@ -803,6 +815,11 @@ TEST_F (PresetBrowser, DeleteSaysWhyWhenThereIsNothingToDelete)
         ASSERT_EQ (dialogs.errors.size(), 1) << c.what;
         EXPECT_TRUE (dialogs.errors[0].startsWith ("Preset not deleted: ")) << dialogs.errors[0];
         EXPECT_TRUE (dialogs.errors[0].contains (c.reason)) << c.what << "\n" << dialogs.errors[0];
+        if (c.kept != juce::File())
+        {
+            EXPECT_TRUE (c.kept.existsAsFile()) << c.what;
+            EXPECT_FALSE (dialogs.errors[0].contains (c.kept.getFullPathName())) << c.what << ": not named";
+        }
     }
 }
 

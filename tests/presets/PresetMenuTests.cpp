@@ -4,6 +4,7 @@
 #include "shared/ZanConstants.h"
 #include "support/FreshHome.h"
 
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -72,6 +73,23 @@ protected:
             else
                 notices.clear(); // only the last entries count
         return notices;
+    }
+
+    /** Every item of a menu and its submenus, submenus themselves and separators left out. */
+    static std::vector<juce::PopupMenu::Item> allItems (const juce::PopupMenu& menu)
+    {
+        std::vector<juce::PopupMenu::Item> result;
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (const auto& item = it.getItem(); item.subMenu == nullptr && !item.isSeparator)
+                result.push_back (item);
+        return result;
+    }
+
+    void link (const juce::String& relativePath, const juce::String& target) const
+    {
+        const auto at = folder().getChildFile (relativePath);
+        ASSERT_TRUE (at.getParentDirectory().createDirectory());
+        ASSERT_EQ (::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0) << relativePath;
     }
 
     /** Many empty files at once, as a sample library or a big preset collection lies on disk. */
@@ -222,7 +240,7 @@ TEST_F (PresetMenuScan, FollowsLinkedFoldersAndRealNestingAndEndsOnLoops)
     // Instrument, genre, year, session, take and the user's own sorting: twelve folders down.
     put ("Keys/Jazz/2026/Session 1/Take 3/a/b/c/d/e/f/g/Deep.zpx");
 
-    // A synced folder linked in twice; inside it a link back up to the preset folder.
+    // A synced folder linked in twice, listed under each link; inside it a link back up to the preset folder.
     const auto synced = home.getChildFile ("Synced/Shared");
     ASSERT_TRUE (synced.createDirectory());
     ASSERT_TRUE (synced.getChildFile ("Linked.zpx").replaceWithText ("<SavedParams/>"));
@@ -244,8 +262,134 @@ TEST_F (PresetMenuScan, FollowsLinkedFoldersAndRealNestingAndEndsOnLoops)
 
     const auto menu = PresetMenu::scan (folder());
     EXPECT_EQ (entries (menu), juce::StringArray ({ "2 Keys/Jazz/2026/Session 1/Take 3/a/b/c/d/e/f/g/Deep.zpx",
-                                                    "3 Shared/Linked.zpx" }));
+                                                    "3 Shared/Linked.zpx", "4 Shared again/Linked.zpx" }));
     EXPECT_TRUE (cutNotices (menu).isEmpty()) << cutNotices (menu).joinIntoString ("\n");
+}
+
+TEST_F (PresetMenuScan, AFolderReachedByALinkIsListedThereAndTheRealFolderAtItsPlace)
+{
+    const auto bigMom = put ("Drums/Kick/Big Mom.zpx");
+    put ("Drums/Kick/Resonate.zpx");
+    put ("Drums/Snare/Ac snare.zpx");
+    put ("Bass/Gentle bass.zpx");
+    const juce::StringArray unlinked{ "Bass/Gentle bass.zpx", "Drums/Kick/Big Mom.zpx", "Drums/Kick/Resonate.zpx",
+                                      "Drums/Snare/Ac snare.zpx" };
+    auto with = [&unlinked] (juce::StringArray before, juce::StringArray after)
+    {
+        before.addArray (unlinked);
+        before.addArray (after);
+        return before;
+    };
+
+    const struct
+    {
+        const char* what;
+        const char* link; // in the preset folder
+        juce::String target;
+        juce::StringArray listed; // in id order, each by the path the menu reaches it through
+    } cases[] = {
+        { "a link that sorts first, to a sub-folder", "0 Favourites", "Drums/Kick",
+          with ({ "0 Favourites/Big Mom.zpx", "0 Favourites/Resonate.zpx" }, {}) },
+        { "a link that sorts last, to a sub-folder", "zz Favourites", "Drums/Kick",
+          with ({}, { "zz Favourites/Big Mom.zpx", "zz Favourites/Resonate.zpx" }) },
+        { "a link to a sibling",
+          "Bass/Drum kit",
+          "../Drums",
+          { "Bass/Drum kit/Kick/Big Mom.zpx", "Bass/Drum kit/Kick/Resonate.zpx", "Bass/Drum kit/Snare/Ac snare.zpx",
+            "Bass/Gentle bass.zpx", "Drums/Kick/Big Mom.zpx", "Drums/Kick/Resonate.zpx", "Drums/Snare/Ac snare.zpx" } },
+        { "a link up to the preset folder", "Drums/Kick/up", "../..", unlinked },
+        { "a link to the folder that holds it", "Drums/here", ".", unlinked },
+        { "a link to the home folder", "Drums/home", home.getFullPathName(), unlinked },
+    };
+
+    for (const auto& c : cases)
+    {
+        link (c.link, c.target);
+        const auto menu = PresetMenu::scan (folder());
+
+        juce::StringArray expected;
+        for (int i = 0; i < c.listed.size(); ++i)
+            expected.add (juce::String (i + 2) + " " + c.listed[i]);
+        EXPECT_EQ (entries (menu).joinIntoString ("\n"), expected.joinIntoString ("\n")) << c.what;
+        EXPECT_TRUE (cutNotices (menu).isEmpty()) << c.what << "\n" << cutNotices (menu).joinIntoString ("\n");
+
+        // The real path finds the real place; a path through the link finds the entry under the link.
+        for (const auto& file : { bigMom, folder().getChildFile (c.link).getChildFile ("Big Mom.zpx") })
+        {
+            const auto path = file.getRelativePathFrom (folder());
+            const int id = menu.findId (file);
+            EXPECT_EQ (id, c.listed.contains (path) ? c.listed.indexOf (path) + 2 : PRESET_NONE_ID)
+                << c.what << ": " << path;
+        }
+
+        ASSERT_EQ (::unlink (folder().getChildFile (c.link).getFullPathName().toRawUTF8()), 0) << c.what;
+    }
+}
+
+TEST_F (PresetMenuScan, AWalkCutShortEndsWithNotesThatAnswerNothing)
+{
+    // Ten rooms whose doors are links to each other: the walk meets the same rooms along ever more paths,
+    // as links to the home folder from a preset folder on another disk, or to /proc, make it do.
+    auto maze = [this] (int filesPerRoom)
+    {
+        constexpr int rooms = 10;
+        for (int r = 0; r < rooms; ++r)
+        {
+            for (int d = 0; d < rooms; ++d)
+                if (d != r)
+                    link ("Maze/Room " + juce::String (r) + "/Door " + juce::String (d), "../Room " + juce::String (d));
+            if (filesPerRoom > 0)
+                fill ("Maze/Room " + juce::String (r), "sample ", filesPerRoom, ".wav");
+        }
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* note;
+    } cases[] = {
+        { "folders deeper than the scan goes",
+          [this]
+          {
+              juce::String deep{ "Deep/" };
+              for (int level = 0; level <= PRESET_SCAN_DEPTH_MAX; ++level)
+                  deep << level << "/";
+              put (deep + "too deep.zpx");
+          },
+          "Folders past 64 levels not listed" },
+        { "a maze of links", [&maze] { maze (0); }, "List cut at 2000 folders" },
+        { "a maze of links whose rooms are crowded", [&maze] { maze (150); }, "List cut at 250000 files" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (folder().deleteRecursively (false)) << c.what;
+        put ("Bass/Gentle bass.zpx");
+        put ("Top.zpx");
+        c.make();
+
+        const auto menu = PresetMenu::scan (folder());
+        EXPECT_EQ (entries (menu).joinIntoString ("\n"), "2 Bass/Gentle bass.zpx\n3 Top.zpx") << c.what;
+        EXPECT_EQ (cutNotices (menu).joinIntoString ("\n"), c.note) << c.what;
+
+        // A note has an id that neither the framework's "nothing chosen" (0), nor an entry, nor an action
+        // of "Options" answers with.
+        const auto items = allItems (rootMenu (menu));
+        for (const auto& note : items)
+        {
+            if (note.isEnabled)
+                continue;
+            EXPECT_NE (note.itemID, PRESET_NONE_ID) << c.what;
+            for (const auto& other : items)
+            {
+                if (other.isEnabled)
+                {
+                    EXPECT_NE (other.itemID, note.itemID) << c.what << ": " << note.text << ", " << other.text;
+                }
+            }
+        }
+    }
 }
 
 TEST_F (PresetMenuScan, NamesThatAreNotUtf8ShowWithoutTheirExtensionAndStillLoad)
