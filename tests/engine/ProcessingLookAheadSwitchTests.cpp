@@ -58,7 +58,8 @@ TEST_F (ProcessingTest, SwitchingLookAheadWhileASinePlaysLeavesNoGapAndNoStep)
     {
         on,
         off,
-        bypassedByHost
+        bypassedByHost,
+        auditioning // the output is the detector signal, here the high-passed sine
     };
     enum class Switch
     {
@@ -73,18 +74,26 @@ TEST_F (ProcessingTest, SwitchingLookAheadWhileASinePlaysLeavesNoGapAndNoStep)
         int block;
         double frequency;
         float thresholdDb;
+        int onFor = 24000; // samples between the switch-on and the switch-off
     };
     const Case cases[] = {
-        { "on, 512-sample blocks, 1 kHz", Processing::on, Switch::editorButton, 512, 1000.0, -6.0f },
-        { "on, 64-sample blocks, 1 kHz", Processing::on, Switch::editorButton, 64, 1000.0, -6.0f },
-        { "on, 2048-sample blocks, 1030 Hz", Processing::on, Switch::editorButton, 2048, 1030.0, -6.0f },
-        { "on, 100-sample blocks, 1030 Hz, compressing", Processing::on, Switch::editorButton, 100, 1030.0, -30.0f },
-        { "on, 512-sample blocks, 1030 Hz, host restores a state", Processing::on, Switch::hostStateRestore, 512,
-          1030.0, -30.0f },
-        { "off, 512-sample blocks, 1 kHz", Processing::off, Switch::editorButton, 512, 1000.0, -6.0f },
-        { "off, 32-sample blocks, 1030 Hz", Processing::off, Switch::editorButton, 32, 1030.0, -6.0f },
+        { "processing on, 512-sample blocks, 1 kHz", Processing::on, Switch::editorButton, 512, 1000.0, -6.0f },
+        { "processing on, 64-sample blocks, 1 kHz", Processing::on, Switch::editorButton, 64, 1000.0, -6.0f },
+        { "processing on, 2048-sample blocks, 1030 Hz", Processing::on, Switch::editorButton, 2048, 1030.0, -6.0f },
+        { "processing on, 100-sample blocks, 1030 Hz, compressing", Processing::on, Switch::editorButton, 100, 1030.0,
+          -30.0f },
+        { "processing on, 512-sample blocks, 1030 Hz, host restores a state", Processing::on, Switch::hostStateRestore,
+          512, 1030.0, -30.0f },
+        { "processing off, 512-sample blocks, 1 kHz", Processing::off, Switch::editorButton, 512, 1000.0, -6.0f },
+        { "processing off, 32-sample blocks, 1030 Hz", Processing::off, Switch::editorButton, 32, 1030.0, -6.0f },
         { "bypassed by the host, 256-sample blocks, 1030 Hz", Processing::bypassedByHost, Switch::editorButton, 256,
           1030.0, -6.0f },
+        { "auditioning, 512-sample blocks, 1030 Hz", Processing::auditioning, Switch::editorButton, 512, 1030.0,
+          -6.0f },
+        { "processing on, 64-sample blocks, 1030 Hz, compressing, look-ahead on for one block only", Processing::on,
+          Switch::editorButton, 64, 1030.0, -30.0f, 64 },
+        { "processing off, 64-sample blocks, 1030 Hz, look-ahead on for two blocks only", Processing::off,
+          Switch::editorButton, 64, 1030.0, -6.0f, 128 },
     };
 
     for (const auto& k : cases)
@@ -96,6 +105,8 @@ TEST_F (ProcessingTest, SwitchingLookAheadWhileASinePlaysLeavesNoGapAndNoStep)
         p->rampsChanged.store (true);
         if (k.processing == Processing::off)
             set (*p, ON_OFF_ID, 0.0f);
+        if (k.processing == Processing::auditioning)
+            audition (*p, true);
         const bool bypassed = k.processing == Processing::bypassedByHost;
 
         auto switchLookAhead = [&] (bool on)
@@ -114,24 +125,24 @@ TEST_F (ProcessingTest, SwitchingLookAheadWhileASinePlaysLeavesNoGapAndNoStep)
             p->setStateInformation (state.getData(), (int)state.getSize());
         };
 
-        // Half a second each: plain, look-ahead switched on, switched off again; the switches fall inside blocks
-        // of the stream, not at its start.
-        const int part = 24000 - 24000 % k.block;
-        const auto input = sine (k.frequency, 3 * part);
-        auto piece = [&] (int index)
+        // Half a second plain, look-ahead switched on, switched off again and half a second more; the switches
+        // fall between blocks in the middle of the stream.
+        const int switchOn = 24000 - 24000 % k.block, switchOff = switchOn + k.onFor, end = switchOff + switchOn;
+        const auto input = sine (k.frequency, end);
+        auto piece = [&] (int from, int to)
         {
             Signal s (2);
             for (size_t ch = 0; ch < 2; ++ch)
-                s[ch].assign (input[ch].begin() + index * part, input[ch].begin() + (index + 1) * part);
+                s[ch].assign (input[ch].begin() + from, input[ch].begin() + to);
             return s;
         };
-        auto output = render (*p, piece (0), k.block, bypassed);
+        auto output = render (*p, piece (0, switchOn), k.block, bypassed);
         switchLookAhead (true);
         EXPECT_EQ (p->getLatencySamples(), 1920) << k.what;
-        output = concat (output, render (*p, piece (1), k.block, bypassed));
+        output = concat (output, render (*p, piece (switchOn, switchOff), k.block, bypassed));
         switchLookAhead (false);
         EXPECT_EQ (p->getLatencySamples(), 0) << k.what;
-        output = concat (output, render (*p, piece (2), k.block, bypassed));
+        output = concat (output, render (*p, piece (switchOff, end), k.block, bypassed));
 
         const float sineStep = (float)(sineAmplitude * juce::MathConstants<double>::twoPi * k.frequency / sampleRate);
         for (size_t ch = 0; ch < 2; ++ch)
@@ -140,7 +151,7 @@ TEST_F (ProcessingTest, SwitchingLookAheadWhileASinePlaysLeavesNoGapAndNoStep)
             const auto c = continuity (output[ch], (size_t)k.block);
             EXPECT_LE (c.zeroRun, 1) << k.what << ", channel " << ch;
             EXPECT_LE (c.step, sineStep * 1.1f) << k.what << ", channel " << ch << ", at sample " << c.stepAt
-                                                << " (switches at " << part << " and " << 2 * part << ")";
+                                                << " (switches at " << switchOn << " and " << switchOff << ")";
         }
     }
 }
