@@ -345,8 +345,9 @@ void ZanOrvoAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     }
 
     // What the delay holds is audio and gains from before the restart, at positions that no longer line up:
-    // stale, so the first block that uses it clears it (the planned ramps with it).
-    liveRingParts = noRingParts;
+    // stale, so the next block clears it (the planned ramps with it).
+    ringsStale = true;
+    delayedShareStep = 1.0f / (float)std::max (1, (int)std::round (LOOK_AHEAD_CROSSFADE_SECONDS * sampleRate));
 
     const int maxDelay = newLength - 1;
     aheadDelay.target = std::min (aheadDelay.target, maxDelay);
@@ -362,6 +363,9 @@ void ZanOrvoAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     // With an editor the look-ahead switch goes through its button, which reports only a change of its
     // state; the latency must follow the new sample rate in any case.
     setLatencySamples (aheOnOff.value ? lookAheadLength : 0);
+
+    // The delay starts from silence either way: nothing to crossfade from at the start.
+    delayedShare = aheadOn.load() ? 1.0f : 0.0f;
 
     // After a preparation the side-chain high-pass runs at the current frequency, 15 Hz included, until the
     // frequency next changes.

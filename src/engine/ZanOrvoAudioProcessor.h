@@ -155,10 +155,10 @@ public:
     void (ZanOrvoAudioProcessor::*detectorStrategy) (juce::AudioBuffer<float>&) = &ZanOrvoAudioProcessor::peak_LR;
     int detectorBusChannels = 0;
     bool feedbackLatched = false;
-    /** The selected strategy reads the look-ahead delay (modes 6 to 8) as of the last selection. */
+    bool auditionLatched = false;
+    /** The strategies in use are those of look-ahead (modes 6 to 8). They follow the look-ahead switch only once
+        the crossfade to or from the delayed audio has ended (`delayedShare`). */
     bool lookAheadLatched = false;
-    /** The parts of the look-ahead delay the selected strategy uses (`RingParts`). */
-    unsigned strategyRingParts = 0;
 
     // 2. Side-chain filter
     std::atomic<float> filterFreq{ F_DEF };
@@ -218,16 +218,17 @@ public:
     std::atomic<float> aheadMs{ 0.0f };
     std::atomic<bool> rampsChanged{ false };
     bool rampsRunning = false;
-    /** The parts of the look-ahead delay: the audio, the detector signal and the planned gains. */
-    enum RingParts : unsigned
-    {
-        noRingParts = 0,
-        audioPart = 1,
-        detectorPart = 2,
-        gainPlanPart = 4
-    };
-    /** The parts the last block used and so left holding what belongs to now. */
-    unsigned liveRingParts = noRingParts;
+    /** The delay holds audio from before a preparation, at positions that no longer line up: the next block
+        clears it. Every block writes the delay, whether look-ahead is on or off, so that it always holds the
+        audio of the last L samples for a switch-on. */
+    bool ringsStale = true;
+    /** The look-ahead switch as of this block. */
+    bool delayWanted = false;
+    /** How much of the delayed audio the processed audio holds: 0 the input as it comes, 1 the input delayed by
+        L. A switch of look-ahead moves it to the other end over `LOOK_AHEAD_CROSSFADE_SECONDS`, so that the
+        audio crossfades between the two instead of jumping; the strategies change once it has arrived. */
+    float delayedShare = 0.0f;
+    float delayedShareStep = 1.0f;
 
     // Per-sample detector state
     float scLevel[2]{ 0.0f, 0.0f };
@@ -248,6 +249,8 @@ public:
     float enteringBlock[2][detectorChunk]{};
     /** Look-ahead with meters: the levels of the detector leaving the delay with the audio. */
     float leavingLevelBlock[2][detectorChunk]{};
+    /** Each sample's `delayedShare` in the current chunk while the audio is being crossfaded. */
+    float shareBlock[detectorChunk]{};
 
     /** The ramped values of each sample of a chunk, recorded before the chunk is processed while ramps run
         (the ramps depend on nothing the chunk computes). */
@@ -341,8 +344,18 @@ private:
     bool metersWanted() const noexcept;
     void publishMeters (const MeterPeaks& peaks, int channels) noexcept;
     void meterAtRest() noexcept;
-    void useRings (unsigned parts) noexcept;
-    void delayThroughRings (juce::AudioBuffer<float>& buffer) noexcept;
+    void clearStaleRings() noexcept;
+    void passThrough (juce::AudioBuffer<float>& buffer) noexcept;
+    /** Moves `delayedShare` over a chunk of `length` samples towards the look-ahead switch, each sample's value
+        into `shareBlock`. Returns whether the chunk must be crossfaded: false only while the share rests on
+        `settled`, the share of the strategies that process the chunk (0 plain, 1 look-ahead). */
+    bool moveDelayedShare (int length, float settled) noexcept;
+    /** Strategies without look-ahead: stores the chunk's input and its detector levels (`detectorBlock`) in the
+        delay, and with `mixing` crossfades the input in `io` towards the delayed audio by `shareBlock`. */
+    void storeInDelay (float* const* io, int start, int length, int channels, bool mixing) noexcept;
+    /** At the top of an active block: once the crossfade has arrived, the strategies change with the switch. */
+    void followLookAheadSwitch() noexcept;
+    void selectStrategy() noexcept;
     void settleFilters() noexcept;
     /** A channel's serial state, copied into locals for a chunk: the side-chain filter, the ballistics and the
         gain applied last. */

@@ -41,6 +41,25 @@ inline int ringPositionAhead (int position, int delay, int length) noexcept
     return p >= length ? p - length : p;
 }
 
+/** The ring position `count` samples after `position`, for any count. */
+inline int ringPositionAfter (int position, int count, int length) noexcept
+{
+    return (int)(((long long)position + count) % length);
+}
+
+/** Calls `run (position, from, count)` for the runs of ring positions that `samples` samples starting at
+    `position` cover, in order: each run stops at the ring's end; `from` is the run's first sample. */
+template <typename Run> void forRingRuns (int position, int samples, int length, Run&& run)
+{
+    for (int from = 0; from < samples;)
+    {
+        const int count = std::min (samples - from, length - position);
+        run (position, from, count);
+        from += count;
+        position = position + count == length ? 0 : position + count;
+    }
+}
+
 template <int N> using Channels = std::integral_constant<int, N>;
 template <bool B> using Flag = std::integral_constant<bool, B>;
 
@@ -134,18 +153,12 @@ void ZanOrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const auto n = (float)numSamples;
     followSwitch (n);
+    clearStaleRings();
+    delayWanted = modeIndex.load() >= firstLookAheadMode;
 
     if (activity == Activity::inactive)
     {
-        if (modeIndex.load() >= firstLookAheadMode)
-        {
-            useRings (audioPart | detectorPart);
-            delayThroughRings (buffer);
-        }
-        else
-        {
-            useRings (noRingParts);
-        }
+        passThrough (buffer);
         meterAtRest();
         return;
     }
@@ -158,24 +171,14 @@ void ZanOrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     consumeParameterChanges();
     consumeRampChanges (n);
     consumeModeChange();
+    followLookAheadSwitch();
     compressor.refreshCurve();
     bindDetector (buffer);
 
     if (detectorBusChannels != 0)
-    {
-        useRings (strategyRingParts);
         (this->*detectorStrategy) (buffer);
-    }
-    else if (lookAheadLatched)
-    {
-        // No detector, but the audio must keep the latency the host compensates.
-        useRings (audioPart | detectorPart);
-        delayThroughRings (buffer);
-    }
     else
-    {
-        useRings (noRingParts);
-    }
+        passThrough (buffer); // no detector, but the audio must keep the latency the host compensates
 
     settleFilters();
 
@@ -194,16 +197,10 @@ void ZanOrvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
         buffer.clear (ch, 0, numSamples);
 
     // The host keeps compensating the reported latency while it bypasses us: the audio must still take it.
-    if (modeIndex.load() >= firstLookAheadMode)
-    {
-        juce::ScopedNoDenormals noDenormals;
-        useRings (audioPart | detectorPart);
-        delayThroughRings (buffer);
-    }
-    else
-    {
-        useRings (noRingParts);
-    }
+    juce::ScopedNoDenormals noDenormals;
+    clearStaleRings();
+    delayWanted = modeIndex.load() >= firstLookAheadMode;
+    passThrough (buffer);
 }
 
 //==============================================================================
@@ -347,28 +344,72 @@ void ZanOrvoAudioProcessor::consumeModeChange() noexcept
         return;
 
     const int mode = modeIndex.load();
-
-    if (mode == lookAheadAuditionMode)
-        detectorStrategy = &ZanOrvoAudioProcessor::ahead_LR_Audition;
-    else if (mode >= firstLookAheadMode)
-        detectorStrategy = &ZanOrvoAudioProcessor::ahead_LR;
-    else if (mode == auditionMode)
-        detectorStrategy = &ZanOrvoAudioProcessor::peak_LR_Audition;
-    else
-        detectorStrategy = &ZanOrvoAudioProcessor::peak_LR;
-
-    // Look-ahead audition keeps the detector moving through the delay, but neither stores the programme nor
-    // plans gains; the look-ahead strategy uses every part.
-    if (mode == lookAheadAuditionMode)
-        strategyRingParts = detectorPart;
-    else if (mode >= firstLookAheadMode)
-        strategyRingParts = audioPart | detectorPart | gainPlanPart;
-    else
-        strategyRingParts = noRingParts;
-
+    auditionLatched = mode == auditionMode || mode == lookAheadAuditionMode;
     sideChainBus = externalSideChain.load();
     feedbackLatched = feedbackOn.load() == 1;
-    lookAheadLatched = mode >= firstLookAheadMode;
+    selectStrategy();
+}
+
+void ZanOrvoAudioProcessor::selectStrategy() noexcept
+{
+    if (lookAheadLatched)
+        detectorStrategy =
+            auditionLatched ? &ZanOrvoAudioProcessor::ahead_LR_Audition : &ZanOrvoAudioProcessor::ahead_LR;
+    else
+        detectorStrategy = auditionLatched ? &ZanOrvoAudioProcessor::peak_LR_Audition : &ZanOrvoAudioProcessor::peak_LR;
+}
+
+void ZanOrvoAudioProcessor::followLookAheadSwitch() noexcept
+{
+    // Until the crossfade has arrived, the strategies in use go on, crossfading their audio.
+    if (lookAheadLatched == delayWanted || delayedShare != (delayWanted ? 1.0f : 0.0f))
+        return;
+
+    lookAheadLatched = delayWanted;
+    selectStrategy();
+
+    if (delayWanted)
+    {
+        // The delay holds the audio and detector of the last L samples, but no gains planned for them: they
+        // leave with the gain applied last, until the gains computed from the delayed detector reach them.
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            std::fill (gainRing[ch].begin(), gainRing[ch].end(), channelGain[ch]);
+            std::fill (rampSlope[ch].begin(), rampSlope[ch].end(), 0.0f);
+            queueActive[ch] = false;
+            queueHead[ch] = 0;
+            queueTail[ch] = 0;
+            rampPosition[ch] = 0;
+            aheadGain[ch] = channelGain[ch];
+        }
+    }
+    else
+    {
+        // The ballistics go on from the gain applied last, which a planned fall may have taken below them.
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            compressor.follower.gainState[ch] = aheadGain[ch];
+            channelGain[ch] = nextChannelGain[ch] = aheadGain[ch];
+        }
+    }
+}
+
+bool ZanOrvoAudioProcessor::moveDelayedShare (int length, float settled) noexcept
+{
+    const float target = delayWanted ? 1.0f : 0.0f;
+    float share = delayedShare;
+    if (share == target && share == settled)
+        return false;
+
+    const float step = share < target ? delayedShareStep : -delayedShareStep;
+    for (int i = 0; i < length; ++i)
+    {
+        if (share != target)
+            share = step > 0.0f ? std::min (target, share + step) : std::max (target, share + step);
+        shareBlock[i] = share;
+    }
+    delayedShare = share;
+    return true;
 }
 
 void ZanOrvoAudioProcessor::bindDetector (juce::AudioBuffer<float>& buffer) noexcept
@@ -472,38 +513,27 @@ void ZanOrvoAudioProcessor::settleFilters() noexcept
 //==============================================================================
 // The look-ahead delay: keeping it fresh, and passing audio through it outside the look-ahead strategies.
 
-void ZanOrvoAudioProcessor::useRings (unsigned parts) noexcept
+void ZanOrvoAudioProcessor::clearStaleRings() noexcept
 {
-    // A part that the last block did not use holds audio or gains from before a pause (look-ahead off,
-    // audition, a new preparation) at positions that no longer line up: it is cleared before use, so the
-    // delay never replays old audio.
-    const unsigned stale = parts & ~liveRingParts;
-    liveRingParts = parts;
-    if (stale == noRingParts)
+    if (!ringsStale)
         return;
+    ringsStale = false;
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        if ((stale & audioPart) != 0)
-            std::fill (audioRing[ch].begin(), audioRing[ch].end(), 0.0f);
-
-        if ((stale & detectorPart) != 0)
-            std::fill (detectorRing[ch].begin(), detectorRing[ch].end(), 0.0f);
-
-        if ((stale & gainPlanPart) != 0)
-        {
-            std::fill (gainRing[ch].begin(), gainRing[ch].end(), 1.0f);
-            std::fill (rampSlope[ch].begin(), rampSlope[ch].end(), 0.0f);
-            queueActive[ch] = false;
-            queueHead[ch] = 0;
-            queueTail[ch] = 0;
-            rampPosition[ch] = 0;
-            aheadGain[ch] = 1.0f;
-        }
+        std::fill (audioRing[ch].begin(), audioRing[ch].end(), 0.0f);
+        std::fill (detectorRing[ch].begin(), detectorRing[ch].end(), 0.0f);
+        std::fill (gainRing[ch].begin(), gainRing[ch].end(), 1.0f);
+        std::fill (rampSlope[ch].begin(), rampSlope[ch].end(), 0.0f);
+        queueActive[ch] = false;
+        queueHead[ch] = 0;
+        queueTail[ch] = 0;
+        rampPosition[ch] = 0;
+        aheadGain[ch] = 1.0f;
     }
 }
 
-void ZanOrvoAudioProcessor::delayThroughRings (juce::AudioBuffer<float>& buffer) noexcept
+void ZanOrvoAudioProcessor::passThrough (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int length = lookAheadLength;
     const int channels = activeChannels (buffer);
@@ -511,20 +541,43 @@ void ZanOrvoAudioProcessor::delayThroughRings (juce::AudioBuffer<float>& buffer)
         return;
 
     const int numSamples = buffer.getNumSamples();
+    float* const* io = buffer.getArrayOfWritePointers();
+
+    if (!delayWanted && delayedShare == 0.0f)
+    {
+        // The audio passes as it comes; the delay keeps it for a switch-on, with a silent detector.
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            float* audio = audioRing[ch].data();
+            float* detector = detectorRing[ch].data();
+            const float* x = io[ch];
+            const int w = (int)writeIndex[ch];
+            forRingRuns (w, numSamples, length,
+                         [&] (int position, int from, int count)
+                         {
+                             std::copy (x + from, x + from + count, audio + position);
+                             std::fill (detector + position, detector + position + count, 0.0f);
+                         });
+            writeIndex[ch] = (unsigned)ringPositionAfter (w, numSamples, length);
+            readIndex[ch] = (unsigned)ringPositionAhead ((int)writeIndex[ch], aheadDelay.current, length);
+        }
+        return;
+    }
+
     const bool filtered = filterOn.load (relaxed);
     const float det = inDetRamp.current;
-    const int delay = aheadDelay.current;
 
-    for (int ch = 0; ch < channels; ++ch)
+    for (int start = 0; start < numSamples; start += detectorChunk)
     {
-        float* io = buffer.getWritePointer (ch);
-        float* audio = audioRing[ch].data();
-        float* detector = detectorRing[ch].data();
-        auto w = (int)writeIndex[ch];
+        const int len = std::min (detectorChunk, numSamples - start);
+        const bool mixing = moveDelayedShare (len, 1.0f);
 
-        for (int start = 0; start < numSamples; start += detectorChunk)
+        for (int ch = 0; ch < channels; ++ch)
         {
-            const int len = std::min (detectorChunk, numSamples - start);
+            float* x = io[ch] + start;
+            float* audio = audioRing[ch].data();
+            float* detector = detectorRing[ch].data();
+            auto w = (int)writeIndex[ch];
 
             // The side-chain filter runs on silence, so its state decays while nothing is detected.
             float* silence = detectorBlock[ch];
@@ -534,20 +587,54 @@ void ZanOrvoAudioProcessor::delayThroughRings (juce::AudioBuffer<float>& buffer)
 
             for (int i = 0; i < len; ++i)
             {
-                const float x = io[start + i];
-                io[start + i] = audio[w];
-                audio[w] = x;
+                const float in = x[i];
+                const float delayed = audio[w];
+                x[i] = mixing ? in + shareBlock[i] * (delayed - in) : delayed;
+                audio[w] = in;
                 detector[w] = silence[i] * det;
                 w = nextRingPosition (w, length);
             }
-        }
 
-        writeIndex[ch] = (unsigned)w;
-        readIndex[ch] = (unsigned)ringPositionAhead (w, delay, length);
+            writeIndex[ch] = (unsigned)w;
+            readIndex[ch] = (unsigned)ringPositionAhead (w, aheadDelay.current, length);
+        }
     }
 
     // Decaying on silence, the filter state would otherwise sink into denormals.
     settleFilters();
+}
+
+void ZanOrvoAudioProcessor::storeInDelay (float* const* io, int start, int length, int channels, bool mixing) noexcept
+{
+    const int ringLength = lookAheadLength;
+    if (ringLength <= 0)
+        return;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        float* x = io[c] + start;
+        float* audio = audioRing[c].data();
+        float* detector = detectorRing[c].data();
+        const float* levels = detectorBlock[c];
+        float* delayed = delayedBlock[c];
+        const int w = (int)writeIndex[c];
+
+        forRingRuns (w, length, ringLength,
+                     [&] (int position, int from, int count)
+                     {
+                         if (mixing)
+                             std::copy (audio + position, audio + position + count, delayed + from);
+                         std::copy (x + from, x + from + count, audio + position);
+                         std::copy (levels + from, levels + from + count, detector + position);
+                     });
+
+        if (mixing)
+            for (int i = 0; i < length; ++i)
+                x[i] += shareBlock[i] * (delayed[i] - x[i]);
+
+        writeIndex[c] = (unsigned)ringPositionAfter (w, length, ringLength);
+        readIndex[c] = (unsigned)ringPositionAhead ((int)writeIndex[c], aheadDelay.current, ringLength);
+    }
 }
 
 //==============================================================================
@@ -844,6 +931,9 @@ void ZanOrvoAudioProcessor::peakLoop (float* const* io, int start, int length, M
         }
     }
 
+    // Every level of the chunk is taken: its input may now go into the delay, and be crossfaded with it.
+    storeInDelay (io, start, length, Channels, moveDelayedShare (length, 0.0f));
+
     for (int c = 0; c < Channels; ++c)
     {
         mixPeakChunk<Meter> (io[c] + start, c, length, gains, peaks);
@@ -879,22 +969,53 @@ template <bool Meter> void ZanOrvoAudioProcessor::runAudition (juce::AudioBuffer
     float* const* io = buffer.getArrayOfWritePointers();
     MeterPeaks peaks;
 
-    // The user hears the filtered, gained detector in place of the programme; the gain computer rests.
-    forEachAuditionChunk (numSamples, channels,
-                          [&] (int start, int len, const auto& gains)
-                          {
-                              for (int ch = 0; ch < channels; ++ch)
-                                  for (int i = 0; i < len; ++i)
-                                  {
-                                      const float d = detectorBlock[ch][i] * gains.det (i);
-                                      io[ch][start + i] = d;
-                                      if constexpr (Meter)
-                                      {
-                                          const auto g = gains.at (i);
-                                          peaks.add (ch, 0.0f, g.wet + g.dry, std::abs (d));
-                                      }
-                                  }
-                          });
+    // The user hears the filtered, gained detector in place of the programme; the gain computer rests. The
+    // delay keeps the programme and the detector, and while look-ahead is switched on the detector heard
+    // crossfades to the delayed one.
+    const int ringLength = lookAheadLength;
+    forEachAuditionChunk (
+        numSamples, channels,
+        [&] (int start, int len, const auto& gains)
+        {
+            const bool mixing = ringLength > 0 && moveDelayedShare (len, 0.0f);
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                float* y = io[ch] + start;
+                float* entering = enteringBlock[ch];
+                float* delayed = delayedBlock[ch];
+                for (int i = 0; i < len; ++i)
+                    entering[i] = detectorBlock[ch][i] * gains.det (i);
+
+                if (ringLength > 0)
+                {
+                    float* audio = audioRing[ch].data();
+                    float* detector = detectorRing[ch].data();
+                    const int w = (int)writeIndex[ch];
+                    forRingRuns (w, len, ringLength,
+                                 [&] (int position, int from, int count)
+                                 {
+                                     if (mixing)
+                                         std::copy (detector + position, detector + position + count, delayed + from);
+                                     std::copy (y + from, y + from + count, audio + position);
+                                     std::copy (entering + from, entering + from + count, detector + position);
+                                 });
+                    writeIndex[ch] = (unsigned)ringPositionAfter (w, len, ringLength);
+                    readIndex[ch] =
+                        (unsigned)ringPositionAhead ((int)writeIndex[ch], gains.delay (len - 1), ringLength);
+                }
+
+                for (int i = 0; i < len; ++i)
+                {
+                    const float d = mixing ? entering[i] + shareBlock[i] * (delayed[i] - entering[i]) : entering[i];
+                    y[i] = d;
+                    if constexpr (Meter)
+                    {
+                        const auto g = gains.at (i);
+                        peaks.add (ch, 0.0f, g.wet + g.dry, std::abs (d));
+                    }
+                }
+            }
+        });
 
     if constexpr (Meter)
         publishMeters (peaks, channels);
@@ -1150,7 +1271,17 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
                 { std::copy (enteringBlock[c] + from, enteringBlock[c] + from + count, detector + position); });
     }
 
-    // 4. The output.
+    // 6. While look-ahead is being switched, the audio crossfades between the input and the delayed audio.
+    if (moveDelayedShare (length, 1.0f))
+        for (int c = 0; c < Channels; ++c)
+        {
+            const float* x = io[c] + start;
+            float* delayed = delayedBlock[c];
+            for (int i = 0; i < length; ++i)
+                delayed[i] = x[i] + shareBlock[i] * (delayed[i] - x[i]);
+        }
+
+    // 7. The output.
     for (int c = 0; c < Channels; ++c)
     {
         float* y = io[c] + start;
@@ -1203,25 +1334,31 @@ template <bool Meter> void ZanOrvoAudioProcessor::runAheadAudition (juce::AudioB
     float* const* io = buffer.getArrayOfWritePointers();
     MeterPeaks peaks;
 
-    // The detector signal leaves the delay as the programme would; the read index follows the look-ahead time
-    // for when the audition ends.
+    // The detector signal leaves the delay as the programme would, and the programme goes on through the delay
+    // for when the audition ends; the read index follows the look-ahead time. While look-ahead is switched off,
+    // the detector heard crossfades from the delayed one to the present one.
     forEachAuditionChunk (numSamples, channels,
                           [&] (int start, int len, const auto& gains)
                           {
+                              const bool mixing = moveDelayedShare (len, 1.0f);
                               for (int ch = 0; ch < channels; ++ch)
                               {
+                                  float* audio = audioRing[ch].data();
                                   float* detector = detectorRing[ch].data();
+                                  float* y = io[ch] + start;
                                   auto w = (int)writeIndex[ch];
                                   for (int i = 0; i < len; ++i)
                                   {
-                                      const float v = detector[w];
-                                      io[ch][start + i] = v;
+                                      const float d = detectorBlock[ch][i] * gains.det (i);
+                                      const float v = mixing ? d + shareBlock[i] * (detector[w] - d) : detector[w];
+                                      audio[w] = y[i];
+                                      y[i] = v;
                                       if constexpr (Meter)
                                       {
                                           const auto g = gains.at (i);
                                           peaks.add (ch, 0.0f, g.wet + g.dry, std::abs (v));
                                       }
-                                      detector[w] = detectorBlock[ch][i] * gains.det (i);
+                                      detector[w] = d;
                                       w = nextRingPosition (w, length);
                                   }
                                   writeIndex[ch] = (unsigned)w;

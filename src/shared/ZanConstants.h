@@ -118,6 +118,9 @@ static constexpr float AHEAD_MS_MAX = 20.0f; // look-ahead time range, ms
 static constexpr float ZOOM_DB_MIN = -60.0f; // level display zoom range, dB
 static constexpr float ZOOM_DB_MAX = -6.0f;
 static constexpr double LOOK_AHEAD_SECONDS = 0.04; // fixed look-ahead delay, also the reported latency
+// Switching look-ahead crossfades between the plain and the delayed audio over this time: short enough to
+// pass as a switch, long enough that no click is heard.
+static constexpr double LOOK_AHEAD_CROSSFADE_SECONDS = 0.005;
 
 // Limits applied to documents before the framework reads them.
 static constexpr int XML_EXPONENT_DIGITS_MAX = 4;          // beyond 9999 an exponent makes a double 0 or infinite

@@ -138,7 +138,7 @@ TEST_F (ProcessingTest, LookAheadNeverReplaysStaleAudio)
 {
     // Old audio in the delay line, then a pause in its use: look-ahead switched off, look-ahead audition, or
     // a new preparation (hosts prepare again on a restart, at the same rate or another). Afterwards the delay
-    // starts from silence.
+    // holds the audio of the pause (it kept running through it), or after a preparation starts from silence.
     enum class Pause
     {
         lookAheadOff,
@@ -179,12 +179,14 @@ TEST_F (ProcessingTest, LookAheadNeverReplaysStaleAudio)
         }
         const auto output = render (*p, constant (2, 6 * blockSize, 0.5f));
 
-        const int latency = p->lookAheadLength;
+        const bool prepared = pause == Pause::preparedAgain || pause == Pause::preparedAtAnotherRate;
+        const int silent = prepared ? p->lookAheadLength : 0;
         for (size_t ch = 0; ch < 2; ++ch)
         {
-            for (int i = 0; i < latency; ++i)
+            for (int i = 0; i < silent; ++i)
                 ASSERT_EQ (output[ch][(size_t)i], 0.0f) << what << ", sample " << i;
-            EXPECT_NEAR (output[ch][(size_t)latency], 0.5f, 1e-6f) << what;
+            for (size_t i = (size_t)silent; i < output[ch].size(); ++i)
+                ASSERT_NEAR (output[ch][i], 0.5f, 1e-6f) << what << ", sample " << i;
         }
     }
 }

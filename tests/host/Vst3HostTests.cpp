@@ -794,6 +794,62 @@ TEST_F (HostedPlugin, HostBypassDelaysByTheLatency)
     }
 }
 
+TEST_F (HostedPlugin, LookAheadSwitchedByAStateRestoreWhileASinePlaysLeavesNoGapAndNoStep)
+{
+    // The look-ahead switch is not a parameter: a host switches it by restoring a state. A -12 dBFS sine moves
+    // at most 2 pi f / fs times its amplitude between samples; at 1030 Hz the sine delayed by the 40 ms of
+    // look-ahead does not line up with the plain one, so a hard cut either way would step.
+    const struct
+    {
+        int block;
+        double frequency;
+    } cases[] = { { 480, 1030.0 }, { 64, 1000.0 } };
+
+    for (const auto& k : cases)
+    {
+        auto plugin = prepared (48000.0, k.block);
+        ASSERT_NE (plugin, nullptr);
+
+        const float amplitude = 0.25118864f;
+        juce::AudioBuffer<float> buffer (plugin->getTotalNumInputChannels(), k.block);
+        juce::MidiBuffer midi;
+        double phase = 0.25 * k.frequency / 48000.0;
+        std::vector<float> output;
+        auto play = [&] (double seconds)
+        {
+            for (int b = 0; b < (int)(seconds * 48000.0) / k.block; ++b)
+            {
+                buffer.clear();
+                fillSine (buffer, 0, plugin->getMainBusNumInputChannels(), phase, k.frequency / 48000.0, amplitude);
+                plugin->processBlock (buffer, midi);
+                for (int i = 0; i < k.block; ++i)
+                    output.push_back (buffer.getSample (0, i));
+            }
+        };
+
+        play (0.5);
+        restoreWith (*plugin, { { "AHE_ON_OFF_ID", "1" } });
+        EXPECT_TRUE (waitFor ([&] { return plugin->getLatencySamples() == 1920; }));
+        play (0.5);
+        restoreWith (*plugin, { { "AHE_ON_OFF_ID", "0" } });
+        EXPECT_TRUE (waitFor ([&] { return plugin->getLatencySamples() == 0; }));
+        play (0.5);
+
+        // From the end of the first block's fade-in from silence on.
+        int zeroRun = 0, longestZeroRun = 0;
+        float largestStep = 0.0f;
+        for (size_t i = (size_t)k.block; i < output.size(); ++i)
+        {
+            zeroRun = output[i] == 0.0f ? zeroRun + 1 : 0;
+            longestZeroRun = std::max (longestZeroRun, zeroRun);
+            largestStep = std::max (largestStep, std::abs (output[i] - output[i - 1]));
+        }
+        const auto sineStep = (float)(amplitude * juce::MathConstants<double>::twoPi * k.frequency / 48000.0);
+        EXPECT_LE (longestZeroRun, 1) << k.block << "-sample blocks";
+        EXPECT_LE (largestStep, sineStep * 1.1f) << k.block << "-sample blocks";
+    }
+}
+
 TEST_F (HostedPlugin, StateSavedByTheHostRestoresIntoANewInstance)
 {
     juce::MemoryBlock saved;
