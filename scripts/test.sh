@@ -3,11 +3,14 @@
 #   plain   Release build of everything (plug-in formats, tests, benchmarks) and the whole CTest suite,
 #           with the VST3 host tests and the LV2 render check
 #   asan    clang with AddressSanitizer and UndefinedBehaviorSanitizer: the unit, stress and threading
-#           suites, and the two libFuzzer targets (built in the same folder, sharing its framework build)
+#           suites, the VST3 with the host tests that load it (the sanitizer's runtime preloaded, as
+#           into any host), and the two libFuzzer targets (built in the same folder, sharing its
+#           framework build)
 #   tsan    clang with ThreadSanitizer: the threading suite
 #   fuzz    each fuzz target for ZAN_FUZZ_SECONDS (default 60), from the seed corpora in fuzz/corpus
-# The sanitizer builds skip the benchmarks and the plug-in formats: they add nothing there but build
-# time. Every stage runs even after one failed; the script fails at the end if any did.
+# The sanitizer builds skip the benchmarks, and the LV2 and Standalone formats, which the plain
+# stage checks: they add nothing there but build time. Every stage runs even after one failed; the
+# script fails at the end if any did.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -56,7 +59,7 @@ asan() {
   cmake -S "$root" -B "$build" "${sanitizer_flags[@]}" \
       -DZAN_SANITIZERS=address,undefined -DZAN_BUILD_FUZZERS=ON &&
     cmake --build "$build" -j "$jobs" --target zan_tests zan_stress_tests zan_threading_tests \
-      zan_fuzz_state zan_fuzz_preset &&
+      zanOrvo_Yub_VST3 zan_host_tests zan_fuzz_state zan_fuzz_preset &&
     ctest --test-dir "$build" --output-on-failure -j "$jobs"
 }
 

@@ -6,6 +6,7 @@
 
 #include "ZanResources.h"
 
+#include <cstring>
 #include <iterator>
 
 namespace
@@ -146,7 +147,7 @@ bool createPresetFile (const char* presetText, const juce::String& filePath)
     if (presetText == nullptr || !juce::File::isAbsolutePath (filePath))
         return false;
 
-    const auto document = juce::XmlDocument::parse (juce::String::fromUTF8 (presetText));
+    const auto document = juce::XmlDocument::parse (juce::String::fromUTF8 (presetText, (int)std::strlen (presetText)));
 
     if (document == nullptr)
         return false;

@@ -56,6 +56,13 @@ struct FolderListing
     std::vector<ListedName> folders, presets;
 };
 
+/** The bytes as they are, whatever they hold: the framework's conversion that reads up to a terminator
+    sizes by what it decodes, and some bytes that are no valid UTF-8 decode as the end. */
+juce::String rawText (const char* bytes, size_t length)
+{
+    return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + length));
+}
+
 bool isPresetFileName (const char* name)
 {
     const auto length = std::strlen (name);
@@ -162,9 +169,9 @@ FolderListing listFolder (const juce::File& folder, int& namesLeft, bool& cut)
 
         // Only regular files: reading a pipe or a device would block or never end.
         if (type == DT_DIR)
-            listing.folders.push_back ({ juce::String::fromUTF8 (name), decodedName (name) });
+            listing.folders.push_back ({ rawText (name, std::strlen (name)), decodedName (name) });
         else if (type == DT_REG && preset)
-            listing.presets.push_back ({ juce::String::fromUTF8 (name), decodedName (name) });
+            listing.presets.push_back ({ rawText (name, std::strlen (name)), decodedName (name) });
     }
 
     ::closedir (directory);
@@ -284,7 +291,7 @@ void addFolderTo (juce::PopupMenu& menu, const PresetMenuFolder& folder)
 juce::String realPathOf (const juce::File& file)
 {
     const auto canonical = canonicalPathOf (file);
-    return canonical.empty() ? file.getFullPathName() : juce::String::fromUTF8 (canonical.c_str());
+    return canonical.empty() ? file.getFullPathName() : rawText (canonical.data(), canonical.size());
 }
 
 bool isSameOrChildOf (const juce::File& candidate, const juce::File& folder)

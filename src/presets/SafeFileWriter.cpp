@@ -287,7 +287,9 @@ FileWriteProblem checkDestination (juce::File& destination, AtLink atLink, Repla
         if (resolved.empty() || ::stat (resolved.c_str(), &info) != 0)
             return FileWriteProblem::brokenLink;
 
-        destination = juce::File (juce::String::fromUTF8 (resolved.c_str()));
+        // By its bytes, which need not be valid UTF-8.
+        destination = juce::File (juce::String (juce::CharPointer_UTF8 (resolved.data()),
+                                                juce::CharPointer_UTF8 (resolved.data() + resolved.size())));
     }
 
     if (!S_ISREG (info.st_mode))

@@ -1,5 +1,7 @@
 #include "SystemTrash.h"
 
+#include <cstring>
+
 #if JUCE_LINUX
 #include <gio/gio.h>
 #endif
@@ -14,7 +16,8 @@ bool SystemTrash::moveToTrash (const juce::File& file, juce::String& error)
     const bool trashed = g_file_trash (location, nullptr, &failure) != FALSE;
 
     if (!trashed)
-        error = failure != nullptr ? juce::String::fromUTF8 (failure->message) : juce::String ("unknown error");
+        error = failure != nullptr ? juce::String::fromUTF8 (failure->message, (int)std::strlen (failure->message))
+                                   : juce::String ("unknown error");
 
     g_clear_error (&failure);
     g_object_unref (location);

@@ -23,11 +23,15 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -1196,4 +1200,52 @@ TEST_F (HostedPlugin, AChangeFromTheHostWhileItsEditorWithDisplayIsClosedMarksTh
             EXPECT_EQ (HostState (*restored).presetBookkeeping(), withMark (false));
         }
     }
+}
+
+TEST_F (HostedPlugin, OpensItsEditorWithDisplayOverPresetNamesThatAreNotUtf8AndLoadsThem)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    auto plugin = prepared (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    // Beside the factory presets that the first instance wrote: a Windows euro sign (0x80) in a preset's
+    // name, and the overlong pair C0 80 in the name of a folder holding one. Written by their bytes.
+    const auto presetFolder = appData().getChildFile ("Audio/Presets/Zandrel/zanOrvo_Yub");
+    auto document = juce::parseXML (presetFolder.getChildFile ("Bass/Gentle bass.zpx"));
+    ASSERT_NE (document, nullptr);
+    auto* threshold = document->getChildByAttribute ("id", "THRESHOLD_ID");
+    ASSERT_NE (threshold, nullptr);
+    threshold->setAttribute ("value", "-27.0");
+    const auto text = document->toString().toStdString();
+    const auto root = presetFolder.getFullPathName().toStdString();
+    const std::string folder = root + "/\xc0\x80 overlong, from an old archive";
+    ASSERT_EQ (::mkdir (folder.c_str(), 0755), 0);
+    for (const auto& path : { root + "/\x80 5 deal, from an old archive.zpx", folder + "/Inside.zpx" })
+    {
+        std::unique_ptr<FILE, int (*) (FILE*)> file (std::fopen (path.c_str(), "wb"), &std::fclose);
+        ASSERT_NE (file, nullptr);
+        ASSERT_EQ (std::fwrite (text.data(), 1, text.size(), file.get()), text.size());
+    }
+
+    auto* thresholdParameter = findParameter (*plugin, "03. Threshold");
+    ASSERT_NE (thresholdParameter, nullptr);
+    const auto loadedValue = thresholdParameter->getValueForText ("-27");
+    ASSERT_GT (std::abs (thresholdParameter->getValue() - loadedValue), 0.01f);
+
+    HostWindow window (*plugin);
+    ASSERT_NE (window.editor, nullptr);
+    runMessageLoopFor (300);
+
+    // The previous arrow from Default wraps to the last entry: the preset at the top of the folder, after
+    // every folder's presets.
+    RealPointer pointer;
+    ASSERT_TRUE (pointer.isValid());
+    pointer.click ({ 710 / 2 - 90, 26 });
+    EXPECT_TRUE (waitFor ([&] { return std::abs (thresholdParameter->getValue() - loadedValue) < 1.0e-4f; }))
+        << "the preset named by the byte 0x80 is loaded";
+    HostState state (*plugin);
+    ASSERT_NE (state.own, nullptr);
+    EXPECT_EQ (state.own->getIntAttribute ("INDEX_OF_CHOOSEN_PRESET_ID"), 54 + 2) << "after the 53 factory presets";
 }
