@@ -47,11 +47,12 @@ int openWithoutInterruption (const char* path, int flags, mode_t mode = 0)
     return fd;
 }
 
-bool writeAll (int fd, const char* data, size_t size)
+/** Writes every byte, at the file's position, or from `offset` on when one is given. */
+bool writeAll (int fd, const char* data, size_t size, std::optional<off_t> offset = std::nullopt)
 {
     while (size > 0)
     {
-        const auto written = ::write (fd, data, size);
+        const auto written = offset.has_value() ? ::pwrite (fd, data, size, *offset) : ::write (fd, data, size);
 
         if (written < 0 && errno == EINTR)
             continue;
@@ -61,26 +62,9 @@ bool writeAll (int fd, const char* data, size_t size)
 
         data += written;
         size -= (size_t)written;
-    }
 
-    return true;
-}
-
-bool writeAllAt (int fd, const char* data, size_t size, off_t offset)
-{
-    while (size > 0)
-    {
-        const auto written = ::pwrite (fd, data, size, offset);
-
-        if (written < 0 && errno == EINTR)
-            continue;
-
-        if (written <= 0)
-            return false;
-
-        data += written;
-        size -= (size_t)written;
-        offset += written;
+        if (offset.has_value())
+            *offset += written;
     }
 
     return true;
@@ -253,9 +237,9 @@ FileWriteProblem writeInPlace (const juce::File& target, const struct stat& chec
         return kept;
     }
 
-    const bool written = writeAllAt (fd, static_cast<const char*> (data), size, 0) &&
+    const bool written = writeAll (fd, static_cast<const char*> (data), size, 0) &&
                          ::ftruncate (fd, (off_t)size) == 0 && ::fsync (fd) == 0;
-    const bool whole = written || (writeAllAt (fd, oldText.data(), oldText.size(), 0) &&
+    const bool whole = written || (writeAll (fd, oldText.data(), oldText.size(), 0) &&
                                    ::ftruncate (fd, (off_t)oldText.size()) == 0 && ::fsync (fd) == 0);
     ::close (fd);
 
