@@ -353,6 +353,17 @@ private:
     /** Strategies without look-ahead: stores the chunk's input and its detector levels (`detectorBlock`) in the
         delay, and with `mixing` crossfades the input in `io` towards the delayed audio by `shareBlock`. */
     void storeInDelay (float* const* io, int start, int length, int channels, bool mixing) noexcept;
+    /** Which ring's overwritten samples (the delayed signal) a delay write keeps in `delayedBlock`. */
+    enum class DelayedRing
+    {
+        none,
+        audio,
+        detector
+    };
+    /** Writes a chunk of one channel's audio and detector into the delay, first keeping what it overwrites in
+        the `keep` ring, and moves the channel's positions on, reading `delay` samples behind. */
+    void writeDelayChunk (int channel, const float* audioIn, const float* detectorIn, int length, DelayedRing keep,
+                          int delay) noexcept;
     /** At the top of an active block: once the crossfade has arrived, the strategies change with the switch. */
     void followLookAheadSwitch() noexcept;
     void selectStrategy() noexcept;

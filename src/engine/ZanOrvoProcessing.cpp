@@ -604,36 +604,43 @@ void ZanOrvoAudioProcessor::passThrough (juce::AudioBuffer<float>& buffer) noexc
     settleFilters();
 }
 
-void ZanOrvoAudioProcessor::storeInDelay (float* const* io, int start, int length, int channels, bool mixing) noexcept
+void ZanOrvoAudioProcessor::writeDelayChunk (int channel, const float* audioIn, const float* detectorIn, int length,
+                                             DelayedRing keep, int delay) noexcept
 {
     const int ringLength = lookAheadLength;
-    if (ringLength <= 0)
+    float* audio = audioRing[channel].data();
+    float* detector = detectorRing[channel].data();
+    const float* kept = keep == DelayedRing::audio ? audio : keep == DelayedRing::detector ? detector : nullptr;
+    float* delayed = delayedBlock[channel];
+    const int w = (int)writeIndex[channel];
+
+    forRingRuns (w, length, ringLength,
+                 [&] (int position, int from, int count)
+                 {
+                     if (kept != nullptr)
+                         std::copy (kept + position, kept + position + count, delayed + from);
+                     std::copy (audioIn + from, audioIn + from + count, audio + position);
+                     std::copy (detectorIn + from, detectorIn + from + count, detector + position);
+                 });
+
+    writeIndex[channel] = (unsigned)ringPositionAfter (w, length, ringLength);
+    readIndex[channel] = (unsigned)ringPositionAhead ((int)writeIndex[channel], delay, ringLength);
+}
+
+void ZanOrvoAudioProcessor::storeInDelay (float* const* io, int start, int length, int channels, bool mixing) noexcept
+{
+    if (lookAheadLength <= 0)
         return;
 
     for (int c = 0; c < channels; ++c)
     {
         float* x = io[c] + start;
-        float* audio = audioRing[c].data();
-        float* detector = detectorRing[c].data();
-        const float* levels = detectorBlock[c];
-        float* delayed = delayedBlock[c];
-        const int w = (int)writeIndex[c];
-
-        forRingRuns (w, length, ringLength,
-                     [&] (int position, int from, int count)
-                     {
-                         if (mixing)
-                             std::copy (audio + position, audio + position + count, delayed + from);
-                         std::copy (x + from, x + from + count, audio + position);
-                         std::copy (levels + from, levels + from + count, detector + position);
-                     });
+        writeDelayChunk (c, x, detectorBlock[c], length, mixing ? DelayedRing::audio : DelayedRing::none,
+                         aheadDelay.current);
 
         if (mixing)
             for (int i = 0; i < length; ++i)
-                x[i] += shareBlock[i] * (delayed[i] - x[i]);
-
-        writeIndex[c] = (unsigned)ringPositionAfter (w, length, ringLength);
-        readIndex[c] = (unsigned)ringPositionAhead ((int)writeIndex[c], aheadDelay.current, ringLength);
+                x[i] += shareBlock[i] * (delayedBlock[c][i] - x[i]);
     }
 }
 
@@ -987,22 +994,8 @@ template <bool Meter> void ZanOrvoAudioProcessor::runAudition (juce::AudioBuffer
                     entering[i] = detectorBlock[ch][i] * gains.det (i);
 
                 if (ringLength > 0)
-                {
-                    float* audio = audioRing[ch].data();
-                    float* detector = detectorRing[ch].data();
-                    const int w = (int)writeIndex[ch];
-                    forRingRuns (w, len, ringLength,
-                                 [&] (int position, int from, int count)
-                                 {
-                                     if (mixing)
-                                         std::copy (detector + position, detector + position + count, delayed + from);
-                                     std::copy (y + from, y + from + count, audio + position);
-                                     std::copy (entering + from, entering + from + count, detector + position);
-                                 });
-                    writeIndex[ch] = (unsigned)ringPositionAfter (w, len, ringLength);
-                    readIndex[ch] =
-                        (unsigned)ringPositionAhead ((int)writeIndex[ch], gains.delay (len - 1), ringLength);
-                }
+                    writeDelayChunk (ch, y, entering, len, mixing ? DelayedRing::detector : DelayedRing::none,
+                                     gains.delay (len - 1));
 
                 for (int i = 0; i < len; ++i)
                 {

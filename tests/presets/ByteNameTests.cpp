@@ -261,7 +261,9 @@ TEST_F (FrameworkListing, ShowsEveryNameWithItsBytesAndDeletesThem)
         EXPECT_TRUE (file.exists()) << file.getFileName();
 
         if (file.isDirectory())
+        {
             EXPECT_EQ (file.findChildFiles (juce::File::findFiles, false, "*.zpx").size(), 1);
+        }
     }
     EXPECT_EQ (browsed, expected);
     list.setDirectory ({}, false, false);
