@@ -326,6 +326,21 @@ void ZanOrvoAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     // direct caller may not have.
     setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
 
+    const auto* mainInput = getBus (true, 0);
+    const int channels = mainInput != nullptr ? std::min (2, mainInput->getNumberOfChannels()) : 0;
+    const int outputs = getTotalNumOutputChannels();
+
+    // Hosts prepare again without stopping when only their block size changes: Ardour does so on its audio
+    // engine's thread, between two blocks of a playing track. Nothing the signal path holds depends on the
+    // block size, so everything goes on as it was: the delayed audio, the gain plan, the ramps. Doing nothing
+    // more also keeps that thread free of the recall's lock and of any allocation.
+    if (sampleRate == preparedSampleRate && channels == numChannels && outputs == numOutputChannels)
+        return;
+
+    preparedSampleRate = sampleRate;
+    numChannels = channels;
+    numOutputChannels = outputs;
+
     const int newLength = std::max (1, (int)std::round (LOOK_AHEAD_SECONDS * sampleRate));
     lookAheadLength = newLength;
     const auto length = (size_t)newLength;
@@ -344,8 +359,8 @@ void ZanOrvoAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
         readIndex[ch] = 0;
     }
 
-    // What the delay holds is audio and gains from before the restart, at positions that no longer line up:
-    // stale, so the next block clears it (the planned ramps with it).
+    // At a new rate or channel count, what the delay holds is audio and gains at positions that no longer line
+    // up: stale, so the next block clears it (the planned ramps with it).
     ringsStale = true;
     delayedShareStep = 1.0f / (float)std::max (1, (int)std::round (LOOK_AHEAD_CROSSFADE_SECONDS * sampleRate));
 
@@ -353,10 +368,6 @@ void ZanOrvoAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     aheadDelay.target = std::min (aheadDelay.target, maxDelay);
     aheadDelay.current = std::min (aheadDelay.current, maxDelay);
     aheadDelay.exact = std::min (aheadDelay.exact, (float)maxDelay);
-
-    const auto* mainInput = getBus (true, 0);
-    numChannels = mainInput != nullptr ? std::min (2, mainInput->getNumberOfChannels()) : 0;
-    numOutputChannels = getTotalNumOutputChannels();
 
     recallAllParameters();
 

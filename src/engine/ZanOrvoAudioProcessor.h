@@ -169,6 +169,8 @@ public:
     // 3. Block geometry
     int numChannels = 0;
     int numOutputChannels = 0;
+    /** The sample rate of the last preparation that sized the look-ahead delay; 0 before the first. */
+    double preparedSampleRate = 0.0;
 
     // 4. Gains and mix. The listeners publish the values (atomics) and raise the ramps' `changed` flags; the
     // audio thread alone decides where each ramp goes, from those values and its on/off state.
@@ -186,8 +188,9 @@ public:
     std::atomic<WetDry> wetDryMix{ WetDry{ 0.0f, 0.0f } };
     /** The switch as the listener last set it. */
     std::atomic<bool> isOn{ false };
-    /** The audio thread's on/off state: a fresh instance has processed nothing yet; switching off fades out
-        over one block, then the audio passes through. Only `followSwitch` and `enter` change it. */
+    /** The audio thread's on/off state: a fresh instance has processed nothing yet; switching off (or the
+        host's bypass) fades out over one block, then the audio passes through. Only `followSwitch` and `enter`
+        change it. */
     enum class Activity
     {
         fresh,
@@ -331,7 +334,10 @@ private:
     struct PathGains;
     template <bool Ramping> struct ChunkGains;
 
-    void followSwitch (float numSamples) noexcept;
+    /** Processes a block, processed or bypassed by the host. */
+    void runBlock (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
+    /** Follows the on/off state wanted for this block: the switch, unless the host bypasses. */
+    void followSwitch (bool on, float numSamples) noexcept;
     void enter (Activity next) noexcept;
     bool aimFadedRamps (bool on, float numSamples) noexcept;
     PathGains currentGains() const noexcept;

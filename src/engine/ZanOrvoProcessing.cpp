@@ -145,6 +145,19 @@ template <bool Ramping> struct ZanOrvoAudioProcessor::ChunkGains
 //==============================================================================
 void ZanOrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    runBlock (buffer, false);
+}
+
+void ZanOrvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The wrappers call this instead of processBlock while the host's bypass is on (Ardour's processor LED sets
+    // it), from the block where it changed. Host bypass is the on/off switch's off: it fades over that block and
+    // then passes the audio through the delay, whose latency the host keeps compensating.
+    runBlock (buffer, true);
+}
+
+void ZanOrvoAudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept
+{
     const int numSamples = buffer.getNumSamples();
 
     // A block without samples would turn every ramp step into an infinity: the flags wait for the next one.
@@ -152,7 +165,7 @@ void ZanOrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         return;
 
     const auto n = (float)numSamples;
-    followSwitch (n);
+    followSwitch (isOn.load() && !hostBypassed, n);
     clearStaleRings();
     delayWanted = modeIndex.load() >= firstLookAheadMode;
 
@@ -186,31 +199,12 @@ void ZanOrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         enter (Activity::inactive);
 }
 
-void ZanOrvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    const int numSamples = buffer.getNumSamples();
-    if (numSamples <= 0)
-        return;
-
-    for (int ch = getMainBusNumInputChannels(); ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
-         ++ch)
-        buffer.clear (ch, 0, numSamples);
-
-    // The host keeps compensating the reported latency while it bypasses us: the audio must still take it.
-    juce::ScopedNoDenormals noDenormals;
-    clearStaleRings();
-    delayWanted = modeIndex.load() >= firstLookAheadMode;
-    passThrough (buffer);
-}
-
 //==============================================================================
 // The on/off state machine. The listener only stores the switch; the audio thread follows it here at the top
 // of a block, so that the switch, the fade's targets and the state can never disagree.
 
-void ZanOrvoAudioProcessor::followSwitch (float numSamples) noexcept
+void ZanOrvoAudioProcessor::followSwitch (bool on, float numSamples) noexcept
 {
-    const bool on = isOn.load();
-
     if (activity == Activity::fresh)
     {
         // A fresh instance that starts on fades in from silence; one that starts off holds what a finished

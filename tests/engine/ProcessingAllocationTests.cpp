@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace
 {
@@ -136,7 +137,7 @@ struct Scenario
     int sideChainChannels;
     void (*configure) (ZanOrvoAudioProcessor&);
     void (*betweenBlocks) (ZanOrvoAudioProcessor&, int block);
-    bool bypassed = false;
+    bool (*bypassed) (int block) = [] (int) { return false; };
 };
 
 void nothing (ZanOrvoAudioProcessor&) {}
@@ -224,7 +225,11 @@ TEST_F (ProcessingTest, ProcessBlockNeverAllocatesInAnyMode)
               lookAheadOn (p, 5.0f);
           },
           noChange },
-        { "host bypass with look-ahead", 0, [] (ZanOrvoAudioProcessor& p) { lookAheadOn (p, 5.0f); }, noChange, true },
+        { "host bypass with look-ahead", 0, [] (ZanOrvoAudioProcessor& p) { lookAheadOn (p, 5.0f); }, noChange,
+          [] (int) { return true; } },
+        { "host bypass switched on and off with look-ahead", 0,
+          [] (ZanOrvoAudioProcessor& p) { lookAheadOn (p, 5.0f); }, noChange,
+          [] (int block) { return block % 3 == 1; } },
     };
 
     for (const auto& scenario : scenarios)
@@ -245,13 +250,37 @@ TEST_F (ProcessingTest, ProcessBlockNeverAllocatesInAnyMode)
                 buffer.copyFrom (ch, 0, input[(size_t)ch].data() + block * blockSize, blockSize);
 
             AllocationGuard guard;
-            if (scenario.bypassed)
+            if (scenario.bypassed (block))
                 p->processBlockBypassed (buffer, midi);
             else
                 p->processBlock (buffer, midi);
             allocations += guard.count();
         }
         EXPECT_EQ (allocations, 0) << scenario.what;
+    }
+}
+
+TEST_F (ProcessingTest, PreparingAgainForAnotherBlockSizeOnTheAudioThreadNeverAllocates)
+{
+    // Ardour prepares again for a new buffer size on its audio engine's thread, between two blocks.
+    for (const bool withLookAhead : { false, true })
+    {
+        auto p = makeProcessor();
+        if (withLookAhead)
+            lookAheadOn (*p, 5.0f);
+        render (*p, sweptNoise (2, 4 * blockSize, 31));
+
+        int allocations = -1;
+        std::thread engine (
+            [&]
+            {
+                AllocationGuard guard;
+                p->releaseResources();
+                p->prepareToPlay (sampleRate, 4 * blockSize);
+                allocations = guard.count();
+            });
+        engine.join();
+        EXPECT_EQ (allocations, 0) << (withLookAhead ? "look-ahead on" : "look-ahead off");
     }
 }
 

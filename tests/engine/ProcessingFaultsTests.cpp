@@ -134,23 +134,29 @@ TEST_F (ProcessingTest, HostBypassDelaysByTheReportedLatency)
     }
 }
 
-TEST_F (ProcessingTest, LookAheadNeverReplaysStaleAudio)
+TEST_F (ProcessingTest, LookAheadDelayResumesWithTheAudioDueOut)
 {
     // Old audio in the delay line, then a pause in its use: look-ahead switched off, look-ahead audition, or
-    // a new preparation (hosts prepare again on a restart, at the same rate or another). Afterwards the delay
-    // holds the audio of the pause (it kept running through it), or after a preparation starts from silence.
+    // a new preparation. Afterwards the delay holds the audio of the pause (it kept running through it). Prepared
+    // again for another block size, as hosts do mid-play, it goes on where it was: the old audio is still due
+    // out. Prepared at another rate it starts from silence.
     enum class Pause
     {
         lookAheadOff,
         audition,
-        preparedAgain,
+        preparedForAnotherBlockSize,
         preparedAtAnotherRate
     };
-    const std::pair<Pause, const char*> pauses[] = { { Pause::lookAheadOff, "switching look-ahead on again" },
-                                                     { Pause::audition, "leaving look-ahead audition" },
-                                                     { Pause::preparedAgain, "prepared again at the same rate" },
-                                                     { Pause::preparedAtAnotherRate, "prepared at another rate" } };
-    for (const auto& [pause, what] : pauses)
+    const struct
+    {
+        Pause pause;
+        const char* what;
+        float dueOut;
+    } pauses[] = { { Pause::lookAheadOff, "switching look-ahead on again", 0.5f },
+                   { Pause::audition, "leaving look-ahead audition", 0.5f },
+                   { Pause::preparedForAnotherBlockSize, "prepared again for another block size", 0.25f },
+                   { Pause::preparedAtAnotherRate, "prepared at another rate", 0.0f } };
+    for (const auto& [pause, what, dueOut] : pauses)
     {
         auto p = makeProcessor();
         set (*p, THRESHOLD_ID, 0.0f);
@@ -170,8 +176,9 @@ TEST_F (ProcessingTest, LookAheadNeverReplaysStaleAudio)
             render (*p, constant (2, 6 * blockSize, 0.5f));
             audition (*p, false);
             break;
-        case Pause::preparedAgain:
-            p->prepareToPlay (sampleRate, blockSize);
+        case Pause::preparedForAnotherBlockSize:
+            p->releaseResources();
+            p->prepareToPlay (sampleRate, 2 * blockSize);
             break;
         case Pause::preparedAtAnotherRate:
             p->prepareToPlay (44100.0, blockSize);
@@ -179,13 +186,11 @@ TEST_F (ProcessingTest, LookAheadNeverReplaysStaleAudio)
         }
         const auto output = render (*p, constant (2, 6 * blockSize, 0.5f));
 
-        const bool prepared = pause == Pause::preparedAgain || pause == Pause::preparedAtAnotherRate;
-        const int silent = prepared ? p->lookAheadLength : 0;
         for (size_t ch = 0; ch < 2; ++ch)
         {
-            for (int i = 0; i < silent; ++i)
-                ASSERT_EQ (output[ch][(size_t)i], 0.0f) << what << ", sample " << i;
-            for (size_t i = (size_t)silent; i < output[ch].size(); ++i)
+            for (size_t i = 0; i < (size_t)p->lookAheadLength; ++i)
+                ASSERT_NEAR (output[ch][i], dueOut, 1e-6f) << what << ", sample " << i;
+            for (size_t i = (size_t)p->lookAheadLength; i < output[ch].size(); ++i)
                 ASSERT_NEAR (output[ch][i], 0.5f, 1e-6f) << what << ", sample " << i;
         }
     }
