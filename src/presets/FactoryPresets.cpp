@@ -6,8 +6,11 @@
 
 #include "ZanResources.h"
 
+#include <cerrno>
 #include <cstring>
 #include <iterator>
+
+#include <unistd.h>
 
 namespace
 {
@@ -142,7 +145,7 @@ juce::String getDefaultStateText()
     return juce::String::fromUTF8 (resource.data, resource.size);
 }
 
-bool createPresetFile (const char* presetText, const juce::String& filePath)
+bool createPresetFile (const char* presetText, const juce::String& filePath, FileWriteResult* result)
 {
     if (presetText == nullptr || !juce::File::isAbsolutePath (filePath))
         return false;
@@ -154,30 +157,53 @@ bool createPresetFile (const char* presetText, const juce::String& filePath)
 
     // A link at a factory name is replaced, never followed: the file it leads to is the user's, and the
     // restore names only the factory files.
-    return writeXmlFileAtomically (*document, juce::File (filePath), nullptr, AtLink::replace);
+    return writeXmlFileAtomically (*document, juce::File (filePath), result, AtLink::replace);
 }
 
-bool restoreFactoryPresets (const juce::String& folderPath)
+bool restoreFactoryPresets (const juce::String& folderPath, FileWriteResult* firstFailure)
 {
     bool allWritten = juce::File::isAbsolutePath (folderPath);
+    FileWriteResult failure{ FileWriteProblem::failed, 0, {} };
+
+    // Every write is tried; the first that fails tells why.
+    auto note = [&allWritten, &failure] (bool written, const FileWriteResult& result)
+    {
+        if (!written && allWritten)
+            failure = result;
+
+        allWritten = written && allWritten;
+    };
 
     // The tree is written over, never deleted first: user presets kept in it survive a restore, and
     // a folder path taken from anywhere can never cost more than the 53 factory file names.
     if (allWritten)
+    {
         for (const auto& preset : getFactoryPresets())
-            allWritten = createPresetFile (preset.text, presetPath (folderPath, preset)) && allWritten;
+        {
+            FileWriteResult result{ FileWriteProblem::failed, 0, {} };
+            note (createPresetFile (preset.text, presetPath (folderPath, preset), &result), result);
+        }
+    }
 
     // Only the file at the program's own fixed place: the preferences may name any file as the
     // default preset, and that file belongs to the user.
     const auto userDefault = getUserDefaultPresetFile();
 
-    if (userDefault.existsAsFile() && !userDefault.deleteFile())
-        allWritten = false;
+    if (userDefault.existsAsFile())
+    {
+        const bool removed = ::unlink (userDefault.getFullPathName().toRawUTF8()) == 0;
+        note (removed, removed ? FileWriteResult{} : writeFailureFrom (errno, true));
+    }
 
     const float height = defaultPluginHeight;
     const PluginSize size = defaultPluginSize;
     juce::String noDefaultPreset;
     bool presetsExist = true;
+    FileWriteResult result;
+    note (saveZanOrvoPreferences (&height, &size, &folderPath, &noDefaultPreset, &presetsExist, &result), result);
 
-    return saveZanOrvoPreferences (&height, &size, &folderPath, &noDefaultPreset, &presetsExist) && allWritten;
+    if (!allWritten && firstFailure != nullptr)
+        *firstFailure = failure;
+
+    return allWritten;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/SafeFileWriter.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -22,8 +24,10 @@ juce::String getDefaultStateText();
 
 /** Writes the 53 factory presets under folderPath (over any files of the same names, keeping every other
     file), deletes the user's default preset file and records in the preferences that the presets exist.
-    Returns true when every preset and the preferences were written. */
-bool restoreFactoryPresets (const juce::String& folderPath);
+    Returns true when every preset and the preferences were written; otherwise `firstFailure`, when given,
+    receives why the first write that failed did. */
+bool restoreFactoryPresets (const juce::String& folderPath, FileWriteResult* firstFailure = nullptr);
 
-/** Writes one preset text to filePath in the program's text form. Returns false when it could not. */
-bool createPresetFile (const char* presetText, const juce::String& filePath);
+/** Writes one preset text to filePath in the program's text form. Returns false when it could not, with
+    why in `result` when one is given. */
+bool createPresetFile (const char* presetText, const juce::String& filePath, FileWriteResult* result = nullptr);

@@ -130,7 +130,7 @@ void getAttributeFromZanOrvoPreferences (float* height, PluginSize* size, juce::
 }
 
 bool saveZanOrvoPreferences (const float* height, const PluginSize* size, const juce::String* presetFolder,
-                             juce::String* defaultPresetFile, bool* presetsExist)
+                             juce::String* defaultPresetFile, bool* presetsExist, FileWriteResult* result)
 {
     const auto file = getPreferencesFile();
     std::unique_ptr<juce::XmlElement> root;
@@ -166,5 +166,5 @@ bool saveZanOrvoPreferences (const float* height, const PluginSize* size, const 
     if (isNewRoot || anyValueGiven)
         root->setAttribute (PLUGIN_NAME_ATTRIBUTE, ZAN_ORVO_YUB_NAME);
 
-    return writeXmlFileAtomically (*root, file);
+    return writeXmlFileAtomically (*root, file, result);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/SafeFileWriter.h"
 #include "shared/PluginSize.h"
 
 #include <juce_core/juce_core.h>
@@ -17,9 +18,10 @@ void getAttributeFromZanOrvoPreferences (float* height, PluginSize* size, juce::
                                          juce::String* defaultPresetFile, bool* presetsExist);
 
 /** Writes every non-null value into the preferences file, keeping the file's other attributes.
-    Returns false when the file could not be written; the old file is then left as it was. */
+    Returns false when the file could not be written, with why in `result` when one is given; the old file
+    is then left as it was. */
 bool saveZanOrvoPreferences (const float* height, const PluginSize* size, const juce::String* presetFolder,
-                             juce::String* defaultPresetFile, bool* presetsExist);
+                             juce::String* defaultPresetFile, bool* presetsExist, FileWriteResult* result = nullptr);
 
 /** The preferences file, the user's default preset file and the default preset folder. */
 juce::File getPreferencesFile();

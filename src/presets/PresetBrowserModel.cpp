@@ -8,6 +8,7 @@
 #include "shared/XmlParseGuard.h"
 #include "shared/ZanConstants.h"
 
+#include <cstring>
 #include <utility>
 
 namespace
@@ -72,26 +73,67 @@ juce::String describe (XmlFileProblem problem)
     return {};
 }
 
-juce::String describe (FileWriteProblem problem)
+/** Why a write failed, in plain words. */
+juce::String describe (const FileWriteResult& result)
 {
-    switch (problem)
+    switch (result.problem)
     {
     case FileWriteProblem::none:
         break;
     case FileWriteProblem::readOnly:
-        return "The file is read-only, so it was left as it is. Save as... keeps your changes in another file.";
+        return "The file is read-only for you: you have no permission to change it.";
     case FileWriteProblem::readOnlyFolder:
-        return "Its folder is read-only for you, so the file was left as it is. Save as... keeps your changes in "
-               "another file.";
+        return "Its folder is read-only for you: you have no permission to write in it.";
+    case FileWriteProblem::readOnlyDisk:
+        return "The disk it is on is read-only.";
+    case FileWriteProblem::diskFull:
+        return "The disk is full.";
+    case FileWriteProblem::quotaExceeded:
+        return "Your disk quota is used up.";
     case FileWriteProblem::notARegularFile:
         return "It is not a regular file.";
     case FileWriteProblem::brokenLink:
         return "It is a link to a file that does not exist.";
+    case FileWriteProblem::inUse:
+        return "Another window of the plug-in is saving the same file at this moment.";
     case FileWriteProblem::failed:
+        if (result.systemError != 0)
+            return "The system reported: " + juce::String (std::strerror (result.systemError)) + ".";
+
         return "The file could not be written.";
     }
 
     return {};
+}
+
+/** What a failed preset write left and what the user can do about it. */
+juce::String consequenceOf (const FileWriteResult& result)
+{
+    if (result.keptCopy != juce::File())
+        return "The preset could not be put back as it was: its previous text is kept beside it in \"" +
+               result.keptCopy.getFileName() + "\", and the plug-in puts it back the next time it lists the presets.";
+
+    switch (result.problem)
+    {
+    case FileWriteProblem::readOnly:
+    case FileWriteProblem::readOnlyFolder:
+        return "Nothing was changed. Save as... keeps your changes in another file.";
+    case FileWriteProblem::readOnlyDisk:
+        return "Nothing was changed. Save as... keeps your changes on another disk.";
+    case FileWriteProblem::diskFull:
+    case FileWriteProblem::quotaExceeded:
+        return "Nothing was changed. Free some space and save again, or use Save as... to keep your changes on "
+               "another disk.";
+    case FileWriteProblem::inUse:
+        return "Nothing was changed. Save again in a moment.";
+    case FileWriteProblem::none:
+    case FileWriteProblem::notARegularFile:
+    case FileWriteProblem::brokenLink:
+    case FileWriteProblem::failed:
+        break;
+    }
+
+    return "Nothing was changed.";
 }
 
 /** Reads a preset file of the program; null, with `problem` and `reason` set, when it is not one. */
@@ -465,11 +507,12 @@ void PresetBrowserModel::changeFolder()
                     processor.setIsPresetOutOfChooser (false);
 
                     auto path = folder.getFullPathName();
+                    FileWriteResult written;
 
-                    if (!saveZanOrvoPreferences (nullptr, nullptr, &path, nullptr, nullptr))
+                    if (!saveZanOrvoPreferences (nullptr, nullptr, &path, nullptr, nullptr, &written))
                         reportFailure (folderNotRememberedTitle, getPreferencesFile(),
-                                       "The preferences could not be written; the next window shows the "
-                                       "previous folder.");
+                                       "The preferences could not be written. " + describe (written) +
+                                           " The next window will show the previous folder again.");
 
                     notifyChange();
                 });
@@ -481,12 +524,14 @@ void PresetBrowserModel::restoreFactory()
          [this]
          {
              const auto folderPath = getDefaultPresetFolderPath();
-             const bool restored = restoreFactoryPresets (folderPath);
+             FileWriteResult firstFailure;
+             const bool restored = restoreFactoryPresets (folderPath, &firstFailure);
              rescan (juce::File (folderPath));
 
              if (!restored)
                  reportFailure (notRestoredTitle, juce::File (folderPath),
-                                "Some factory presets or the preferences could not be written.");
+                                "Some factory presets or the preferences could not be written. " +
+                                    describe (firstFailure));
 
              loadEntry (PRESET_DEFAULT_ID);
          });
@@ -564,12 +609,12 @@ void PresetBrowserModel::adopt (int id, const juce::File& file, bool outsideMenu
 bool PresetBrowserModel::writePreset (const juce::File& target, const juce::String& failureTitle)
 {
     const auto document = createPresetDocument (processor);
-    auto problem = FileWriteProblem::failed;
+    FileWriteResult result{ FileWriteProblem::failed, 0, {} };
 
-    if (document != nullptr && writeXmlFileAtomically (*document, target, &problem))
+    if (document != nullptr && writeXmlFileAtomically (*document, target, &result))
         return true;
 
-    reportFailure (failureTitle, target, describe (problem));
+    reportFailure (failureTitle, target, describe (result) + " " + consequenceOf (result));
     return false;
 }
 

@@ -152,6 +152,10 @@ FolderListing listFolder (const juce::File& folder, int& namesLeft, bool& cut)
         if (name[0] == '.')
             continue; // ".", "..", hidden files and the atomic writer's temporary files
 
+        // A save into a preset that was interrupted: its copy of the old text is put back or removed here.
+        if (isInterruptedSaveCopyName (name))
+            settleInterruptedSave (folder.getChildFile (rawText (name, std::strlen (name))));
+
         const bool preset = isPresetFileName (name);
         auto type = item->d_type;
 

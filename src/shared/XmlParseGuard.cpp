@@ -1,5 +1,7 @@
 #include "XmlParseGuard.h"
 
+#include "shared/FileDescriptor.h"
+
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -43,22 +45,6 @@ bool attributesAreSafeForNumberReaders (const juce::XmlElement& element)
 
     return true;
 }
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor (int descriptor) : fd (descriptor) {}
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            ::close (fd);
-    }
-
-    FileDescriptor (const FileDescriptor&) = delete;
-    FileDescriptor& operator= (const FileDescriptor&) = delete;
-
-    const int fd;
-};
 
 XmlFileProblem problemFromErrno()
 {

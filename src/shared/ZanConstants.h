@@ -94,6 +94,10 @@ static const juce::String ZANORVO_DEF_PRESETS_PATH{ "Audio/Presets/Zandrel/zanOr
 static const juce::String ZANORVO_DEF_PRESET_FILE{ "default.zpx" };
 static const juce::String zanOrvoPreferencesTag{ "zanOrvoPreferencesTag" };
 static const juce::String PRESET_FILE_EXTENSION{ ".zpx" };
+// A save that rewrites a file in place (another user's preset in a shared folder) keeps the old text beside it,
+// under the file's name followed by this, until the new text is whole. It names the preset it belongs to, so a
+// user finds it, and it does not end in the preset extension, so the menu never lists it.
+static const juce::String SAVE_COPY_SUFFIX{ ".save-backup" };
 
 // Preset menu ids and the bounds of the preset folder scan.
 static constexpr int PRESET_NONE_ID = 0;    // nothing selected

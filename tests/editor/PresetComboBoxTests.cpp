@@ -6,6 +6,8 @@
 #include "presets/Preferences.h"
 #include "presets/ScriptedPresetDialogs.h"
 #include "presets/ScriptedTrash.h"
+#include "presets/SmallDisk.h"
+#include "presets/UnprivilegedUser.h"
 #include "support/ComponentTestKit.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorControl.h"
@@ -13,11 +15,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -709,4 +714,78 @@ TEST_F (PresetStripWithDisplay, DialogsCloseWithTheBrowserAndAnswersArriveWhileI
     EXPECT_TRUE (userDefault.existsAsFile());
     EXPECT_EQ (shownText(), "Default");
     EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
+}
+
+TEST_F (PresetStripWithDisplay, AFailedSaveSaysWhyInTheBoxTheUserSees)
+{
+    // The user's presets on a card of their own, chosen as the preset folder.
+    const auto card = home.getChildFile ("Card");
+    SmallDisk disk (card, 256 * 1024);
+    if (!disk.isActive())
+        GTEST_SKIP() << "needs to mount a small disk (root)";
+    const auto mine = card.getChildFile ("Mine.zpx");
+    ASSERT_TRUE (factoryPreset ("Drums/Kick/Big Mom.zpx").copyFileTo (mine));
+    juce::String cardPath = card.getFullPathName();
+    ASSERT_TRUE (saveZanOrvoPreferences (nullptr, nullptr, &cardPath, nullptr, nullptr));
+    const auto snapshots = juce::SystemStats::getEnvironmentVariable ("ZAN_EDITOR_SNAPSHOTS", {});
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> before;
+        bool byAnotherUser;
+        const char* says;
+    } cases[] = {
+        { "a full disk", [&] { ASSERT_TRUE (disk.fill()); }, false, "The disk is full." },
+        { "a preset the user may not change",
+          [&] { ASSERT_EQ (::chmod (mine.getFullPathName().toRawUTF8(), 0444), 0); }, true,
+          "you have no permission to change it" },
+        { "a read-only disk", [&] { ASSERT_TRUE (disk.makeReadOnly()); }, false, "The disk it is on is read-only." },
+    };
+
+    for (const auto& c : cases)
+    {
+        browser = std::make_unique<PresetComboBox> (*processor); // the framework's message boxes
+        place (*browser);
+        model().loadEntry (idOf (mine));
+        edit (-30.0f);
+        const auto before = mine.loadFileAsString();
+        ASSERT_NO_FATAL_FAILURE (c.before()) << c.what;
+
+        clickBox();
+        {
+            std::optional<UnprivilegedUser> user;
+            if (c.byAnotherUser)
+                user.emplace();
+            ASSERT_NO_FATAL_FAILURE (pick ({ "Options", "Save" })) << c.what;
+            runMessageLoopFor (30);
+        }
+
+        auto* alert =
+            dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        ASSERT_NE (alert, nullptr) << c.what;
+        // What a screen reader reads out: the title, then the message.
+        const auto said = alert->getDescription();
+        EXPECT_TRUE (said.startsWith ("Preset not saved. " + mine.getFullPathName())) << c.what << ":\n" << said;
+        EXPECT_TRUE (said.contains (c.says)) << c.what << ":\n" << said;
+        EXPECT_EQ (mine.loadFileAsString(), before) << c.what;
+        EXPECT_EQ (shownText(), "*Mine") << c.what;
+
+        if (snapshots.isNotEmpty())
+        {
+            juce::FileOutputStream out (juce::File (snapshots).getChildFile (
+                "save-failed-" + juce::String (c.what).replaceCharacter (' ', '-') + ".png"));
+            out.setPosition (0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream (alert->createComponentSnapshot (alert->getLocalBounds()), out);
+        }
+
+        for (auto* child : alert->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child);
+                button != nullptr && button->getButtonText() == "OK")
+                button->triggerClick();
+        runMessageLoopFor (30);
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << c.what;
+        browser.reset();
+    }
 }

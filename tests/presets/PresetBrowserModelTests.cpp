@@ -1,15 +1,13 @@
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "presets/DiskFullSimulation.h"
 #include "presets/Preferences.h"
-#include "presets/PresetBrowserModel.h"
+#include "presets/PresetBrowserRig.h"
 #include "presets/PresetDocument.h"
-#include "presets/ScriptedPresetDialogs.h"
 #include "presets/ScriptedTrash.h"
 #include "presets/SystemTrash.h"
 #include "presets/UnprivilegedUser.h"
 #include "shared/XmlParseGuard.h"
 #include "support/ProcessorControl.h"
-#include "support/ProcessorInFreshHome.h"
 
 #include <functional>
 #include <memory>
@@ -37,19 +35,12 @@ std::ostream& operator<< (std::ostream& out, const Bookkeeping& b)
                << b.allValues << "}";
 }
 
-class PresetBrowser : public ProcessorInFreshHome
+class PresetBrowser : public PresetBrowserRig
 {
 protected:
-    void TearDown() override
-    {
-        model.reset();
-        ProcessorInFreshHome::TearDown();
-    }
-
     PresetBrowserModel& makeModel()
     {
-        model = std::make_unique<PresetBrowserModel> (*processor, dialogs, trash);
-        model->onChange = [this] (bool rebuilt)
+        PresetBrowserRig::makeModel().onChange = [this] (bool rebuilt)
         {
             ++changes;
             rebuilds += rebuilt ? 1 : 0;
@@ -111,9 +102,6 @@ protected:
         return file;
     }
 
-    ScriptedPresetDialogs dialogs;
-    ScriptedTrash trash;
-    std::unique_ptr<PresetBrowserModel> model;
     int changes = 0, rebuilds = 0;
 };
 } // namespace

@@ -3,6 +3,7 @@
 #include "presets/UnprivilegedUser.h"
 #include "support/FreshHome.h"
 
+#include <cerrno>
 #include <climits>
 #include <optional>
 
@@ -265,13 +266,13 @@ TEST_F (PresetFileWriter, AFileTheUserMayNotWriteIsLeftAsItIs)
         ASSERT_TRUE (target.replaceWithText ("old"));
         ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), c.mode), 0);
 
-        auto problem = FileWriteProblem::none;
+        FileWriteResult result;
         {
             UnprivilegedUser notRoot; // root may write any file
             ASSERT_TRUE (notRoot.isActive());
-            EXPECT_FALSE (writeXmlFileAtomically (sampleDocument(), target, &problem)) << c.what;
+            EXPECT_FALSE (writeXmlFileAtomically (sampleDocument(), target, &result)) << c.what;
         }
-        EXPECT_EQ (problem, FileWriteProblem::readOnly) << c.what;
+        EXPECT_EQ (result.problem, FileWriteProblem::readOnly) << c.what;
         EXPECT_EQ (target.loadFileAsString(), "old") << c.what;
 
         struct stat info
@@ -320,9 +321,9 @@ TEST_F (PresetFileWriter, ALinkIsWrittenThroughToItsTargetInTheTargetsFolder)
     const auto gone = home.getChildFile ("Gone/Lost.zpx");
     const auto dangling = presets.getChildFile ("Lost.zpx");
     ASSERT_TRUE (gone.createSymbolicLink (dangling, false));
-    auto problem = FileWriteProblem::none;
-    EXPECT_FALSE (writeXmlFileAtomically (sampleDocument(), dangling, &problem));
-    EXPECT_EQ (problem, FileWriteProblem::brokenLink);
+    FileWriteResult result;
+    EXPECT_FALSE (writeXmlFileAtomically (sampleDocument(), dangling, &result));
+    EXPECT_EQ (result.problem, FileWriteProblem::brokenLink);
     EXPECT_TRUE (dangling.isSymbolicLink());
     EXPECT_FALSE (gone.getParentDirectory().exists());
 }
@@ -384,7 +385,7 @@ TEST_F (PresetFileWriter, ASharedFileKeepsItsOwnerGroupAndPermissions)
 
         FileWatch watch (target);
         ASSERT_TRUE (watch.isWatching());
-        auto problem = FileWriteProblem::failed;
+        FileWriteResult result{ FileWriteProblem::failed, 0, {} };
         bool written = false;
         {
             std::optional<UnprivilegedUser> saver;
@@ -393,12 +394,12 @@ TEST_F (PresetFileWriter, ASharedFileKeepsItsOwnerGroupAndPermissions)
                 saver.emplace (studioGroup);
                 ASSERT_TRUE (saver->isActive());
             }
-            written = writeXmlFileAtomically (sampleDocument(), target, &problem);
+            written = writeXmlFileAtomically (sampleDocument(), target, &result);
         }
         watch.collect();
 
         EXPECT_EQ (written, c.way != Way::refused) << c.what;
-        EXPECT_EQ (problem, c.problem) << c.what;
+        EXPECT_EQ (result.problem, c.problem) << c.what;
         EXPECT_EQ (target.loadFileAsString().contains ("SavedParams"), c.way != Way::refused) << c.what;
         if (c.way == Way::refused)
         {
@@ -436,16 +437,17 @@ TEST_F (PresetFileWriter, AFailedWriteIntoASharedFilePutsTheOldTextBack)
     // text still fits, the new text does not.
     const auto full = (rlim_t)(oldText.getNumBytesAsUTF8() + textSize (sampleDocument())) / 2;
     ASSERT_GT (full, (rlim_t)oldText.getNumBytesAsUTF8());
-    auto problem = FileWriteProblem::none;
+    FileWriteResult result;
     {
         UnprivilegedUser member (studioGroup);
         ASSERT_TRUE (member.isActive());
         DiskFullSimulation diskFull (full);
         ASSERT_TRUE (diskFull.isActive());
-        EXPECT_FALSE (writeXmlFileAtomically (sampleDocument(), target, &problem));
+        EXPECT_FALSE (writeXmlFileAtomically (sampleDocument(), target, &result));
     }
 
-    EXPECT_EQ (problem, FileWriteProblem::failed);
+    EXPECT_EQ (result.problem, FileWriteProblem::failed);
+    EXPECT_EQ (result.systemError, EFBIG) << "the limit on a file's size that stands in for the full disk";
     EXPECT_EQ (target.loadFileAsString(), oldText) << "neither cut short nor half new";
     const auto after = statOf (target);
     ASSERT_TRUE (after.has_value());
