@@ -13,6 +13,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -123,8 +124,10 @@ TEST_F (PresetBrowser, InitialEntryFollowsTheBookkeepingPathFirst)
         { "Default, modified", { 1, false, {}, false }, 1, "*Default" },
         { "nothing shown before", { 0, false, {}, true }, 0, "No preset selected" },
         { "found by path although the index is stale", { 40, false, bigMom, false }, 7, "*Big Mom" },
-        { "path not in the menu: the index", { 7, false, elsewhere, true }, 7, "Big Mom" },
-        { "path not in the menu, index out of range", { 999, false, elsewhere, false }, 0, "No preset selected" },
+        { "nothing shown before, a menu preset's path kept", { 0, false, bigMom, true }, 0, "No preset selected" },
+        // The index would fall on another entry, shown over this file's values: the file is named instead.
+        { "path not in the menu: the file by its name", { 7, false, elsewhere, true }, 0, "Opened" },
+        { "path not in the menu, index out of range", { 999, false, elsewhere, false }, 0, "*Opened" },
         { "a file opened from outside", { 5, true, elsewhere, true }, 0, "Opened" },
         { "a file opened from outside, modified", { 5, true, elsewhere, false }, 0, "*Opened" },
         { "a file opened from outside, its name no UTF-8", { 0, true, notUtf8, true }, 0, "old\xef\xbf\xbd" },
@@ -492,18 +495,23 @@ TEST_F (PresetBrowser, AStateNamingAnyPathNeverOverwritesOrTrashesIt)
         EXPECT_EQ (dialogs.titles(), juce::StringArray ("Save as...")) << outside;
     }
 
-    // Delete: a menu entry's index with another path offers nothing to delete.
+    // Delete: a menu entry's index with another path shows that file by its name, and Delete asks first,
+    // naming it in full.
     setBookkeeping ({ 7, false, victim, false });
     makeModel();
+    EXPECT_EQ (shownText(), "*victim");
     dialogs.log.clear();
+    dialogs.willAnswer (false);
     model->deleteCurrent();
-    EXPECT_TRUE (dialogs.log.empty());
+    ASSERT_EQ (dialogs.log.size(), 1u);
+    EXPECT_TRUE (dialogs.log[0].text.endsWith ("\n\n" + victim.getFullPathName())) << dialogs.log[0].text;
     EXPECT_TRUE (trash.trashed.isEmpty());
 
     // A file named as opened from outside is deleted only while it is the program's preset.
     ASSERT_TRUE (victim.replaceWithText (victimText.replace ("zanOrvoYub", "otherPlugin")));
     setBookkeeping ({ 0, true, victim, true });
     makeModel();
+    dialogs.log.clear();
     model->deleteCurrent();
     EXPECT_TRUE (dialogs.log.empty());
     EXPECT_TRUE (trash.trashed.isEmpty());
@@ -777,11 +785,9 @@ TEST_F (PresetBrowser, DeleteSaysWhyWhenThereIsNothingToDelete)
           },
           "no longer exists",
           {} },
-        { "a menu entry that a restored state pairs with another file",
-          [this]
-          {
+        { "a menu entry that a state restored on another thread pairs with another file, before the strip hears of it",
+          [this] {
               setBookkeeping ({ 7, false, ownPresetElsewhere ("Other", -20.0f), false });
-              makeModel();
           },
           "not loaded from",
           {} },
