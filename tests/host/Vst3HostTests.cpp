@@ -1448,3 +1448,31 @@ TEST_F (HostedPlugin, ASessionWithDisplayShowsAndSavesItsLatin1PresetBesideALook
     EXPECT_EQ (readRaw (earlier), earlierText);
     EXPECT_EQ (namesIn (root), names);
 }
+
+TEST_F (HostedPlugin, ALinkToProcThatSortsFirstLeavesTheArrowsWithDisplayEveryPreset)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    auto plugin = prepared (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    const auto presetFolder = factoryPresetFolder();
+    ASSERT_EQ (::symlink ("/proc", presetFolder.getChildFile ("a proc").getFullPathName().toRawUTF8()), 0);
+
+    HostWindow window (*plugin);
+    ASSERT_NE (window.editor, nullptr);
+    runMessageLoopFor (300);
+
+    RealPointer pointer;
+    ASSERT_TRUE (pointer.isValid());
+    const auto bookkeeping = [&] { return HostState (*plugin).presetBookkeeping(); };
+    for (const auto* expected : { "1 2 Gentle bass.zpx", "1 3 Gentle stroke.zpx" })
+    {
+        pointer.click (nextPresetArrow);
+        EXPECT_TRUE (waitFor ([&] { return bookkeeping() == expected; })) << bookkeeping();
+    }
+    pointer.click (previousPresetArrow);
+    pointer.click (previousPresetArrow);
+    pointer.click (previousPresetArrow);
+    EXPECT_TRUE (waitFor ([&] { return bookkeeping() == "1 54 Walec.zpx"; })) << "the last entry, past Default";
+}

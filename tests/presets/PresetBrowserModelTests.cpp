@@ -189,6 +189,31 @@ TEST_F (PresetBrowser, SteppingWrapsThroughDefault)
     EXPECT_FLOAT_EQ (plain (THRESHOLD_ID), -18.0f) << "the step loads Big Mom";
 }
 
+TEST_F (PresetBrowser, ALinkThatSortsFirstLeavesEveryPresetToTheArrows)
+{
+    // A link to /proc at the top of the factory tree: more folders below it than a walk enters in all.
+    const auto presetFolder = juce::File (getDefaultPresetFolderPath());
+    ASSERT_EQ (::symlink ("/proc", presetFolder.getChildFile ("a proc").getFullPathName().toRawUTF8()), 0);
+    makeModel();
+    ASSERT_EQ (model->getMenu().getLastId(), 54);
+
+    // Next from Default loads every factory preset in menu order, then Default again.
+    juce::StringArray loaded;
+    for (int step = 0; step < 54; ++step)
+    {
+        model->step (+1);
+        const auto file = processor->getPresetFile();
+        loaded.add (file == juce::File() ? "Default" : file.getRelativePathFrom (presetFolder));
+    }
+    EXPECT_EQ (processor->indexOfChosenPreset.load(), PRESET_DEFAULT_ID);
+    EXPECT_EQ (loaded.size(), 54);
+    EXPECT_EQ (loaded[0], "Bass/Gentle bass.zpx");
+    EXPECT_EQ (loaded[5], "Drums/Kick/Big Mom.zpx");
+    EXPECT_EQ (loaded[52], "Yub/Walec.zpx");
+    EXPECT_EQ (loaded[53], "Default");
+    EXPECT_TRUE (dialogs.errors.isEmpty()) << dialogs.errors.joinIntoString ("\n");
+}
+
 TEST_F (PresetBrowser, TheMarkShowsOnceAndASaveClearsItForGood)
 {
     makeModel();
