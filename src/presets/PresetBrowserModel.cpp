@@ -177,6 +177,9 @@ PresetBrowserModel::PresetBrowserModel (ZanOrvoAudioProcessor& processorToUse, P
 
 void PresetBrowserModel::followBookkeeping()
 {
+    // A host may restore a state on another thread meanwhile: what is read and what is written here belong
+    // to the same state.
+    const juce::ScopedLock lock (processor.getStateLock());
     const auto file = processor.getPresetFile();
     const int index = processor.indexOfChosenPreset.load();
 
