@@ -3,6 +3,7 @@
 #include "engine/ParameterCurves.h"
 #include "presets/FactoryPresets.h"
 #include "presets/Preferences.h"
+#include "shared/EscapedBytes.h"
 #include "shared/XmlParseGuard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,6 +17,8 @@ namespace
 const juce::String stateTreeType{ "SavedParams" };
 const juce::String parameterTreeType{ "PARAMETERS" };
 const juce::String pluginName{ "zanOrvo_Yub" };
+const juce::Identifier presetFileAttribute{ "PresetFile" };
+const juce::Identifier presetFileBytesAttribute{ "PresetFileBytes" };
 
 // Skews that put 30 ms (attack), 300 ms (release) and 1 kHz (filter) at the middle of the travel.
 constexpr float timeSkew = 0.32691556f;
@@ -48,6 +51,38 @@ std::unique_ptr<juce::XmlElement> parseStateContainer (const void* data, int siz
     const auto available = (juce::uint64) (sizeInBytes - stateHeaderSize);
     const auto length = (size_t)std::min (storedLength, available);
     return parseXmlSafely (bytes + stateHeaderSize, length);
+}
+
+/** Names the preset file in a state. XML holds characters, and a path that is no valid UTF-8 would come back
+    with replacement characters in place of its bytes, naming another file or none. "PresetFile" stays the
+    path as text, which is all that sessions saved before held and what older versions read; only such a
+    path gets its exact bytes in "PresetFileBytes" besides. */
+void writePresetFile (juce::XmlElement& root, const juce::File& file)
+{
+    const auto path = file == juce::File() ? juce::String() : file.getFullPathName();
+    root.setAttribute (presetFileAttribute, path);
+
+    // The tree carries along whatever a restored state held: a stale byte form is removed.
+    if (asXmlText (path) == path)
+        root.removeAttribute (presetFileBytesAttribute);
+    else
+        root.setAttribute (presetFileBytesAttribute, escapeBytes (path));
+}
+
+/** The preset file that a state names: the exact bytes where the state holds them and they are still what
+    "PresetFile" says as text. An older version that restored this state and showed another preset wrote
+    its own "PresetFile" and carried the byte form along unchanged. */
+juce::File readPresetFile (const juce::XmlElement& root)
+{
+    auto path = root.getStringAttribute (presetFileAttribute);
+
+    if (root.hasAttribute (presetFileBytesAttribute))
+        if (const auto bytes = unescapeBytes (root.getStringAttribute (presetFileBytesAttribute));
+            bytes.has_value() && asXmlText (*bytes) == path)
+            path = *bytes;
+
+    // Only a path is kept: the file it names is never opened because a state mentions it.
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 } // namespace
 
@@ -518,7 +553,7 @@ void ZanOrvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     xml->setAttribute (IS_ALL_PRESET_VALUES_ID, isAllPresetValues.load() ? 1 : 0);
     xml->setAttribute (INDEX_OF_CHOOSEN_PRESET_ID, indexOfChosenPreset.load());
     xml->setAttribute ("IsPresetOutOfChooser", isPresetOutOfChooser ? 1 : 0);
-    xml->setAttribute ("PresetFile", presetFile == juce::File() ? juce::String() : presetFile.getFullPathName());
+    writePresetFile (*xml, presetFile);
 
     copyXmlToBinary (*xml, destData);
 }
@@ -556,9 +591,7 @@ void ZanOrvoAudioProcessor::setStateInformation (const void* data, int sizeInByt
         indexOfChosenPreset.store (xml->getIntAttribute (INDEX_OF_CHOOSEN_PRESET_ID));
         isPresetOutOfChooser = xml->getBoolAttribute ("IsPresetOutOfChooser");
 
-        // Only a path is kept: the file it names is never opened because a state mentions it.
-        const auto path = xml->getStringAttribute ("PresetFile");
-        presetFile = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+        presetFile = readPresetFile (*xml);
 
         if (xml->getTagName().equalsIgnoreCase (stateTreeType))
             replaceParameterState (*xml);

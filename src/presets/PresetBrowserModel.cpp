@@ -172,7 +172,14 @@ PresetBrowserModel::PresetBrowserModel (ZanOrvoAudioProcessor& processorToUse, P
     juce::String folderPath;
     getAttributeFromZanOrvoPreferences (nullptr, nullptr, &folderPath, nullptr, nullptr);
     menu = PresetMenu::scan (presetFolderFromPath (folderPath));
+    followBookkeeping();
+}
 
+void PresetBrowserModel::followBookkeeping()
+{
+    // A host may restore a state on another thread meanwhile: what is read and what is written here belong
+    // to the same state.
+    const juce::ScopedLock lock (processor.getStateLock());
     const auto file = processor.getPresetFile();
     const int index = processor.indexOfChosenPreset.load();
 
@@ -184,21 +191,28 @@ PresetBrowserModel::PresetBrowserModel (ZanOrvoAudioProcessor& processorToUse, P
 
     processor.setIsPresetOutOfChooser (false);
 
-    // A state restored from another machine, or a folder that shrank, may hold any index: the path
-    // names the preset more surely.
-    int id = PRESET_NONE_ID;
+    // The index says what was shown, the path which file it came from. A state restored from another
+    // machine, or a menu that changed since (a preset that sorts earlier added, one removed), holds an index
+    // of another entry: only the path names the preset, and where the menu does not list that file, the
+    // strip names the file itself rather than whatever entry the index now falls on.
+    if (index == PRESET_NONE_ID || file == juce::File() || index == PRESET_DEFAULT_ID)
+    {
+        processor.indexOfChosenPreset.store (index == PRESET_NONE_ID ? PRESET_NONE_ID : PRESET_DEFAULT_ID);
+        return;
+    }
 
-    if (file == juce::File())
-        id = index == PRESET_NONE_ID ? PRESET_NONE_ID : PRESET_DEFAULT_ID;
-    else if (const int found = menu.findId (file); found != PRESET_NONE_ID)
-        id = found;
-    else if (index >= PRESET_DEFAULT_ID && index <= menu.getLastId())
-        id = index;
-
-    processor.indexOfChosenPreset.store (id);
+    const int found = menu.findId (file);
+    processor.indexOfChosenPreset.store (found);
+    processor.setIsPresetOutOfChooser (found == PRESET_NONE_ID);
 }
 
 PresetBrowserModel::~PresetBrowserModel() = default;
+
+void PresetBrowserModel::bookkeepingRecalled()
+{
+    followBookkeeping();
+    notifyChange();
+}
 
 PresetBrowserModel::Shown PresetBrowserModel::getShown() const
 {
@@ -374,10 +388,21 @@ void PresetBrowserModel::save()
         return;
 
     const int id = getShown().id;
-    const auto file = menu.getFile (id);
+    const auto file = processor.getPresetFile();
+    const bool loadedFromShownEntry = id > PRESET_DEFAULT_ID && menu.getFile (id) == file;
+    const bool namedByTheStrip = loadedFromShownEntry || (processor.getIsPresetOutOfChooser() && file != juce::File());
+
+    // Save writes the file the strip names or none: where that file has gone, writing it anew would bring
+    // back a preset that the user or another program removed.
+    if (namedByTheStrip && !file.exists() && !file.isSymbolicLink())
+    {
+        reportFailure (notSavedTitle, file,
+                       describe (XmlFileProblem::missing) + " Save as... keeps your changes in another file.");
+        return;
+    }
 
     // Only the file the shown entry was loaded from: a state may name any path as its preset file.
-    if (id <= PRESET_DEFAULT_ID || file != processor.getPresetFile() || !file.existsAsFile())
+    if (!loadedFromShownEntry)
     {
         saveAs();
         return;

@@ -30,9 +30,8 @@ public:
         juce::String text;
     };
 
-    /** Reads the preset folder from the preferences, scans it, and picks the entry that the
-        processor's bookkeeping names: by the preset file's path first, by the stored index only when the
-        path is not in the menu. Nothing is loaded. */
+    /** Reads the preset folder from the preferences, scans it, and picks what the processor's bookkeeping
+        names (followBookkeeping). Nothing is loaded. */
     PresetBrowserModel (ZanOrvoAudioProcessor& processor, PresetDialogs& dialogs, PresetTrash& trash);
     ~PresetBrowserModel();
 
@@ -56,7 +55,7 @@ public:
     void presetWasModified();
 
     /** The bookkeeping was replaced from outside (a host restored a state): what is shown follows it. */
-    void bookkeepingRecalled() { notifyChange(); }
+    void bookkeepingRecalled();
 
     /** The "Options" submenu: "Open", "Save", "Save as...", "Save as default", "Delete", "Change preset
         folder", "Restore factory presets", each running the action below. Its items stay harmless
@@ -66,7 +65,8 @@ public:
     /** "Open": a chosen file of the program is loaded and shown by its name, outside the menu. */
     void open();
     /** "Save": overwrites the file of the shown menu entry, when it was loaded from that file; anything
-        else (Default, an opened file, nothing) runs "Save as..." instead. */
+        else (Default, an opened file, nothing) runs "Save as..." instead. A file that the strip names but
+        that no longer exists is reported and not written. */
     void save();
     /** "Save as...": writes a chosen file (".zpx" added when missing), asking before it writes outside
         the preset folder or over an existing file, then shows it as the current preset. */
@@ -91,6 +91,9 @@ private:
     void chooseThen (PresetDialogs::Chooser kind, const juce::String& title, const juce::String& patterns,
                      std::function<void (const juce::File&)> onChosen);
 
+    /** Makes the bookkeeping name what is shown: Default, nothing, the menu entry of the preset file's
+        path, or that file by its name when the menu does not list it. */
+    void followBookkeeping();
     void rescan (const juce::File& folder);
     void notifyChange();
     void adopt (int id, const juce::File& file, bool outsideMenu);

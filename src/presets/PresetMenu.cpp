@@ -1,21 +1,12 @@
 #include "PresetMenu.h"
 
 #include "presets/Preferences.h"
+#include "presets/PresetFolderWalk.h"
 #include "presets/SafeFileWriter.h"
 #include "shared/ZanConstants.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <utility>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -26,87 +17,6 @@ const juce::String depthCutText{ "Folders past " + juce::String (PRESET_SCAN_DEP
 const juce::String folderCutText{ "List cut at " + juce::String (PRESET_SCAN_FOLDERS_MAX) + " folders" };
 const juce::String nameCutText{ "List cut at " + juce::String (PRESET_SCAN_NAMES_MAX) + " files" };
 
-constexpr juce::juce_wchar replacementCharacter = 0xfffd;
-constexpr size_t longestUtf8Sequence = 4;
-
-struct ScanState
-{
-    int presetsLeft = PRESET_SCAN_PRESETS_MAX;
-    int foldersLeft = PRESET_SCAN_FOLDERS_MAX;
-    int namesLeft = PRESET_SCAN_NAMES_MAX;
-    int nextId = PRESET_DEFAULT_ID + 1;
-    std::vector<std::string> openFolders; // canonical paths of the folders from the preset folder down to here
-    bool cutAtCount = false;
-    bool cutAtDepth = false;
-    bool cutAtFolders = false;
-    bool cutAtNames = false;
-
-    bool walkCut() const { return cutAtCount || cutAtFolders || cutAtNames; }
-};
-
-/** A name as the file system holds it (any bytes) and as the menu shows and sorts it. */
-struct ListedName
-{
-    juce::String raw;
-    juce::String shown;
-};
-
-struct FolderListing
-{
-    std::vector<ListedName> folders, presets;
-};
-
-/** The bytes as they are, whatever they hold: the framework's conversion that reads up to a terminator
-    sizes by what it decodes, and some bytes that are no valid UTF-8 decode as the end. */
-juce::String rawText (const char* bytes, size_t length)
-{
-    return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + length));
-}
-
-bool isPresetFileName (const char* name)
-{
-    const auto length = std::strlen (name);
-    const auto extensionLength = (size_t)PRESET_FILE_EXTENSION.getNumBytesAsUTF8();
-    return length > extensionLength &&
-           ::strcasecmp (name + length - extensionLength, PRESET_FILE_EXTENSION.toRawUTF8()) == 0;
-}
-
-/** The bytes of a name as text: every byte that starts no valid UTF-8 sequence becomes a replacement
-    character, as file managers show it. The framework would read such bytes as other characters and
-    count them differently from one call to the next. */
-juce::String decodedName (const char* bytes)
-{
-    const auto size = std::strlen (bytes);
-
-    if (juce::CharPointer_UTF8::isValidString (bytes, (int)size))
-        return juce::String::fromUTF8 (bytes, (int)size);
-
-    juce::String text;
-
-    for (size_t i = 0; i < size;)
-    {
-        // The shortest run of bytes from here that reads as one valid character.
-        size_t length = 1;
-
-        while (length <= longestUtf8Sequence &&
-               (i + length > size || !juce::CharPointer_UTF8::isValidString (bytes + i, (int)length)))
-            ++length;
-
-        if (length <= longestUtf8Sequence)
-        {
-            text += juce::String::fromUTF8 (bytes + i, (int)length);
-            i += length;
-        }
-        else
-        {
-            text += juce::String::charToString (replacementCharacter);
-            ++i;
-        }
-    }
-
-    return text;
-}
-
 /** A decoded file name without its extension, as the menu shows a preset. */
 juce::String withoutExtension (const juce::String& name)
 {
@@ -114,167 +24,110 @@ juce::String withoutExtension (const juce::String& name)
     return dot > 0 ? name.substring (0, dot) : name;
 }
 
-/** Case-insensitive natural order; names equal but for case are ordered by case, so the order is total. */
-bool comesBefore (const ListedName& a, const ListedName& b)
+/** A folder's path in the menu: its sub-menus from the top; the preset folder's own name for that folder. */
+juce::String menuPathOf (const std::vector<WalkedFolder>& folders, int index)
 {
-    const int natural = a.shown.compareNatural (b.shown, false);
+    if (folders[(size_t)index].parent == WalkedFolder::none)
+        return folders[(size_t)index].name;
 
-    if (natural != 0)
-        return natural < 0;
+    juce::StringArray path;
+    for (; folders[(size_t)index].parent != WalkedFolder::none; index = folders[(size_t)index].parent)
+        path.insert (0, folders[(size_t)index].name);
 
-    const int exact = a.shown.compare (b.shown);
-    return exact != 0 ? exact < 0 : std::strcmp (a.raw.toRawUTF8(), b.raw.toRawUTF8()) < 0;
+    return path.joinIntoString ("/");
 }
 
-/** The sub-folders and preset files of a folder, sorted. Hidden names are left out (a writer's temporary
-    files among them); links are followed. The type that the folder listing gives is trusted where it has
-    one, so that the many other files of a preset folder (a sample library beside the presets) cost no
-    further call each. Reads at most `namesLeft` names, counting them off; `cut` is set when more were left. */
-FolderListing listFolder (const juce::File& folder, int& namesLeft, bool& cut)
+/** The folder that every cut of one kind below a top-level folder of the menu lies in, named by its path in
+    the menu; the preset folder's own name where the cut lies there. */
+juce::StringArray cutFolderNames (const PresetFolderWalk& walk, PresetFolderWalk::Cut kind)
 {
-    FolderListing listing;
-    DIR* directory = ::opendir (folder.getFullPathName().toRawUTF8());
-
-    if (directory == nullptr)
-        return listing;
-
-    while (const dirent* item = ::readdir (directory))
+    const auto& folders = walk.getFolders();
+    auto topLevelOf = [&folders] (int index)
     {
-        if (namesLeft == 0)
+        while (folders[(size_t)index].depth > 1)
+            index = folders[(size_t)index].parent;
+        return index;
+    };
+    auto commonFolderOf = [&folders] (int a, int b)
+    {
+        while (folders[(size_t)a].depth > folders[(size_t)b].depth)
+            a = folders[(size_t)a].parent;
+        while (folders[(size_t)b].depth > folders[(size_t)a].depth)
+            b = folders[(size_t)b].parent;
+        while (a != b)
+        {
+            a = folders[(size_t)a].parent;
+            b = folders[(size_t)b].parent;
+        }
+        return a;
+    };
+
+    std::vector<std::pair<int, int>> branches; // top-level folder, the folder that holds its cuts
+    for (const auto& [index, cut] : walk.getCuts())
+    {
+        if (cut != kind)
+            continue;
+
+        const int top = topLevelOf (index);
+        auto branch = std::find_if (branches.begin(), branches.end(), [top] (const auto& b) { return b.first == top; });
+
+        if (branch == branches.end())
+            branches.emplace_back (top, index);
+        else
+            branch->second = commonFolderOf (branch->second, index);
+    }
+
+    juce::StringArray names;
+    for (const auto& branch : branches)
+        names.add (menuPathOf (folders, branch.second));
+    return names;
+}
+
+/** How many presets the menu lists of those the walk found: the real ones first, each kind in menu order. */
+struct PresetQuota
+{
+    int real, linked;
+    bool cut = false;
+
+    bool take (bool linkedPreset)
+    {
+        int& left = linkedPreset ? linked : real;
+
+        if (left == 0)
         {
             cut = true;
-            break;
+            return false;
         }
 
-        --namesLeft;
-        const char* name = item->d_name;
-
-        if (name[0] == '.')
-            continue; // ".", "..", hidden files and the atomic writer's temporary files
-
-        // A save into a preset that was interrupted: its copy of the old text is put back or removed here.
-        if (isInterruptedSaveCopyName (name))
-            settleInterruptedSave (folder.getChildFile (rawText (name, std::strlen (name))));
-
-        const bool preset = isPresetFileName (name);
-        auto type = item->d_type;
-
-        if (type == DT_LNK || type == DT_UNKNOWN)
-        {
-            struct stat info
-            {
-            };
-
-            if (::fstatat (::dirfd (directory), name, &info, 0) != 0)
-                continue; // a link that leads nowhere, or round in a circle
-
-            type = S_ISDIR (info.st_mode) ? DT_DIR : S_ISREG (info.st_mode) ? DT_REG : DT_UNKNOWN;
-        }
-
-        // Only regular files: reading a pipe or a device would block or never end.
-        if (type == DT_DIR)
-            listing.folders.push_back ({ rawText (name, std::strlen (name)), decodedName (name) });
-        else if (type == DT_REG && preset)
-            listing.presets.push_back ({ rawText (name, std::strlen (name)), decodedName (name) });
+        --left;
+        return true;
     }
+};
 
-    ::closedir (directory);
-
-    std::sort (listing.folders.begin(), listing.folders.end(), comesBefore);
-    std::sort (listing.presets.begin(), listing.presets.end(), comesBefore);
-    return listing;
-}
-
-/** A folder's path with every link resolved, as the kernel names the folder it opened: one lookup however many
-    links the path runs through. Resolving it name by name costs a call for every name and starts over at
-    each link, which a walk through links to links makes long. */
-std::string canonicalFolderPathOf (const juce::File& folder)
+/** Fills `level` with the presets that `index` and its sub-folders hold, in menu order; true when it holds any. */
+bool buildMenuFolder (const std::vector<WalkedFolder>& folders, int index, PresetMenuFolder& level, PresetQuota& quota,
+                      int& nextId, std::vector<PresetMenuEntry>& entries)
 {
-    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const auto& folder = folders[(size_t)index];
 
-    if (fd < 0)
-        return {};
-
-    char resolved[PATH_MAX];
-    const auto descriptor = "/proc/self/fd/" + std::to_string (fd);
-    const auto length = ::readlink (descriptor.c_str(), resolved, sizeof (resolved));
-    ::close (fd);
-
-    // Without /proc, the C library resolves it.
-    if (length <= 0 || (size_t)length >= sizeof (resolved) || resolved[0] != '/')
-        return canonicalPathOf (folder);
-
-    return std::string (resolved, (size_t)length);
-}
-
-/** Whether a folder is or holds one of the folders being scanned, so that it contains itself: entering it
-    through a link (to ".", to "..", to the home folder, to "/") would walk round in a circle and list them
-    again with everything that lies beside them. A folder that a link reaches from anywhere else is listed
-    there as well as at its real place. */
-bool holdsAnOpenFolder (const std::string& canonical, const std::vector<std::string>& openFolders)
-{
-    for (const auto& open : openFolders)
-        if (open.size() >= canonical.size() && open.compare (0, canonical.size(), canonical) == 0 &&
-            (open.size() == canonical.size() || canonical.back() == '/' || open[canonical.size()] == '/'))
-            return true;
-
-    return false;
-}
-
-/** Fills `level` with what lies below `folder`, in menu order, until a bound of the walk is reached; true
-    when a preset was found anywhere below it. */
-bool scanFolder (const juce::File& folder, int depth, PresetMenuFolder& level, ScanState& state,
-                 std::vector<PresetMenuEntry>& entries)
-{
-    const auto canonical = canonicalFolderPathOf (folder);
-
-    if (canonical.empty() || holdsAnOpenFolder (canonical, state.openFolders))
-        return false;
-
-    // Links between folders can reach the same folders along many paths: the walk as a whole is bounded.
-    if (state.foldersLeft == 0)
+    for (const int subIndex : folder.subFolders)
     {
-        state.cutAtFolders = true;
-        return false;
-    }
+        PresetMenuFolder sub{ folders[(size_t)subIndex].name, {}, {} };
 
-    --state.foldersLeft;
-    state.openFolders.push_back (canonical);
-    auto listing = listFolder (folder, state.namesLeft, state.cutAtNames);
-
-    if (depth >= PRESET_SCAN_DEPTH_MAX && !listing.folders.empty())
-    {
-        state.cutAtDepth = true;
-        listing.folders.clear();
-    }
-
-    for (const auto& name : listing.folders)
-    {
-        if (state.walkCut())
-            break;
-
-        PresetMenuFolder sub{ name.shown, {}, {} };
-
-        if (scanFolder (folder.getChildFile (name.raw), depth + 1, sub, state, entries))
+        if (buildMenuFolder (folders, subIndex, sub, quota, nextId, entries))
             level.subFolders.push_back (std::move (sub));
     }
 
-    for (const auto& name : listing.presets)
+    for (const auto& name : folder.presets)
     {
-        if (state.cutAtCount || state.presetsLeft == 0)
-        {
-            state.cutAtCount = true;
-            break;
-        }
+        if (!quota.take (folder.linked))
+            continue;
 
-        --state.presetsLeft;
-        const auto file = folder.getChildFile (name.raw);
-        PresetMenuEntry entry{ state.nextId++, withoutExtension (name.shown), file };
+        PresetMenuEntry entry{ nextId++, withoutExtension (name.shown), folder.folder.getChildFile (name.raw) };
         level.presets.push_back (entry);
         entries.push_back (entry);
     }
 
-    state.openFolders.pop_back();
     return !level.subFolders.empty() || !level.presets.empty();
 }
 
@@ -289,6 +142,21 @@ void addFolderTo (juce::PopupMenu& menu, const PresetMenuFolder& folder)
 
     for (const auto& preset : folder.presets)
         menu.addItem (preset.id, preset.name, true, false);
+}
+
+/** " in" and the folders a note names, quoted: as many as a menu line holds, then how many more. */
+juce::String namingFolders (const juce::StringArray& names)
+{
+    juce::StringArray quoted;
+    for (int i = 0; i < std::min (names.size(), PRESET_SCAN_NOTE_FOLDERS_MAX); ++i)
+        quoted.add (names[i].quoted());
+
+    auto text = " in " + quoted.joinIntoString (", ");
+
+    if (names.size() > PRESET_SCAN_NOTE_FOLDERS_MAX)
+        text << " and " << (names.size() - PRESET_SCAN_NOTE_FOLDERS_MAX) << " more";
+
+    return text;
 }
 
 /** The path with every link resolved, or the path as given when it does not exist. */
@@ -308,15 +176,24 @@ PresetMenu PresetMenu::scan (const juce::File& folder)
 {
     PresetMenu menu;
     menu.folder = folder;
-    ScanState state;
 
-    if (folder != juce::File())
-        scanFolder (folder, 0, menu.root, state, menu.entries);
+    if (folder == juce::File())
+        return menu;
 
-    menu.cutAtCount = state.cutAtCount;
-    menu.cutAtDepth = state.cutAtDepth;
-    menu.cutAtFolders = state.cutAtFolders;
-    menu.cutAtNames = state.cutAtNames;
+    const PresetFolderWalk walk (folder);
+    int realPresets = 0;
+    for (const auto& walked : walk.getFolders())
+        realPresets += walked.linked ? 0 : (int)walked.presets.size();
+
+    const int realListed = std::min (realPresets, PRESET_SCAN_PRESETS_MAX);
+    PresetQuota quota{ realListed, PRESET_SCAN_PRESETS_MAX - realListed };
+    int nextId = PRESET_DEFAULT_ID + 1;
+    buildMenuFolder (walk.getFolders(), 0, menu.root, quota, nextId, menu.entries);
+
+    menu.cutAtCount = quota.cut;
+    menu.cutAtDepth = walk.isCutAtDepth();
+    menu.foldersCutIn = cutFolderNames (walk, PresetFolderWalk::Cut::folders);
+    menu.namesCutIn = cutFolderNames (walk, PresetFolderWalk::Cut::names);
     return menu;
 }
 
@@ -358,7 +235,8 @@ void PresetMenu::addTo (juce::PopupMenu& menu, const juce::PopupMenu& options) c
 
     // Last, so that the entries that are listed keep their places.
     for (const auto& [cut, text] : { std::pair (cutAtCount, countCutText), std::pair (cutAtDepth, depthCutText),
-                                     std::pair (cutAtFolders, folderCutText), std::pair (cutAtNames, nameCutText) })
+                                     std::pair (!foldersCutIn.isEmpty(), folderCutText + namingFolders (foldersCutIn)),
+                                     std::pair (!namesCutIn.isEmpty(), nameCutText + namingFolders (namesCutIn)) })
     {
         if (cut)
         {
@@ -390,11 +268,7 @@ bool isInsideFolder (const juce::File& candidate, const juce::File& presetFolder
 
 juce::String presetNameOf (const juce::File& file)
 {
-    // Cut at the last separator in bytes: the framework's own name functions count the characters of a
-    // name that is not valid UTF-8 in ways that disagree with each other.
-    const char* path = file.getFullPathName().toRawUTF8();
-    const char* separator = std::strrchr (path, '/');
-    return withoutExtension (decodedName (separator != nullptr ? separator + 1 : path));
+    return withoutExtension (shownFileName (file));
 }
 
 juce::File presetFolderFromPath (const juce::String& storedPath)

@@ -33,12 +33,18 @@ public:
 
     /** Scans a folder. Lists regular files ending in ".zpx" in any letter case; skips hidden files and
         folders (a writer's temporary files among them). Follows links: a folder reached by a link is listed
-        there and again at its real place, but none is entered that is or holds a folder being scanned, so a
-        link back up ends there. Lists at most PRESET_SCAN_PRESETS_MAX presets, the first in menu order, and
-        no folder more than PRESET_SCAN_DEPTH_MAX levels down; enters at most PRESET_SCAN_FOLDERS_MAX
-        folders and reads at most PRESET_SCAN_NAMES_MAX names, links followed. A menu cut short by any of
-        these says so in its last entries. A folder that does not exist or cannot be listed gives a menu
-        with "Default" only. */
+        there and again at its real place, but none is entered that is or holds a folder on the way down to
+        it, so a link back up ends there. No folder more than PRESET_SCAN_DEPTH_MAX levels down is listed.
+
+        The walk is bounded, so that a link to /proc or to the home folder, or a sample library of a
+        million files, cannot hold up the editor: it enters at most PRESET_SCAN_FOLDERS_MAX folders and
+        reads at most PRESET_SCAN_NAMES_MAX names among the preset folder and the folders below it that no
+        link leads to, and as many again among the folders that links lead to, which come after. Within
+        each, a folder holding more than PRESET_SCAN_SLICE_NAMES names is read on only after the others,
+        so a crowded folder cuts only itself. At most PRESET_SCAN_PRESETS_MAX presets are listed, the real
+        ones before those behind links, each in menu order. A menu cut short by any of these says so in
+        its last entries, naming the folders that a bound cut. A folder that does not exist or cannot be
+        listed gives a menu with "Default" only. */
     static PresetMenu scan (const juce::File& folder);
 
     const juce::File& getFolder() const { return folder; }
@@ -69,8 +75,7 @@ private:
     std::vector<PresetMenuEntry> entries; // in id order, the first with id 2
     bool cutAtCount = false;
     bool cutAtDepth = false;
-    bool cutAtFolders = false;
-    bool cutAtNames = false;
+    juce::StringArray foldersCutIn, namesCutIn; // menu paths of the folders that each bound cut
 };
 
 /** The id that a previous (-1) or next (+1) button selects: the entries wrap around through "Default",

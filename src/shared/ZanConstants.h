@@ -112,6 +112,11 @@ static constexpr int PRESET_SCAN_PRESETS_MAX = 10000;
 // 100 folders beside 100,000 other files) stays well inside both.
 static constexpr int PRESET_SCAN_FOLDERS_MAX = 2000;
 static constexpr int PRESET_SCAN_NAMES_MAX = 250000;
+// A folder holding more names than this is read after every folder holding fewer, so that one crowded folder
+// cannot use up what the others need; every folder of that crowded preset folder fits in it.
+static constexpr int PRESET_SCAN_SLICE_NAMES = 4096;
+// The folders that a note of a cut list names, before it only counts the others.
+static constexpr int PRESET_SCAN_NOTE_FOLDERS_MAX = 3;
 
 // The attribute that marks a state or preset as this program's own, and the value it must carry.
 static const juce::String PLUGIN_NAME_ATTRIBUTE{ "PlugNameAtt" };

@@ -494,6 +494,7 @@ TEST_F (PresetStripWithDisplay, AListCutShortEndsWithANoteThatCannotBeChosen)
         tooDeep << "Level " << level << "/";
     ASSERT_TRUE (mine.getChildFile (tooDeep + "Too deep.zpx").create());
     ASSERT_TRUE (factoryPreset ("Bass/Gentle bass.zpx").copyFileTo (mine.getChildFile ("Gentle.zpx")));
+    ASSERT_TRUE (juce::File ("/proc").createSymbolicLink (mine.getChildFile ("a proc"), false));
     juce::String minePath = mine.getFullPathName();
     ASSERT_TRUE (saveZanOrvoPreferences (nullptr, nullptr, &minePath, nullptr, nullptr));
 
@@ -508,7 +509,8 @@ TEST_F (PresetStripWithDisplay, AListCutShortEndsWithANoteThatCannotBeChosen)
             entries.add (handler->getTitle() +
                          (handler->getRole() == juce::AccessibilityRole::menuItem ? "" : " (cannot be chosen)"));
     const juce::StringArray expected{ "Gentle", "Default", "Options",
-                                      "Folders past 64 levels not listed (cannot be chosen)" };
+                                      "Folders past 64 levels not listed (cannot be chosen)",
+                                      "List cut at 2000 folders in \"a proc\" (cannot be chosen)" };
     EXPECT_EQ (entries, expected);
 
     if (const auto folder = juce::SystemStats::getEnvironmentVariable ("ZAN_EDITOR_SNAPSHOTS", {}); folder.isNotEmpty())

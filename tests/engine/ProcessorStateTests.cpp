@@ -237,6 +237,109 @@ TEST_F (ProcessorState, SavedStateRestoresIntoAFreshInstance)
     EXPECT_EQ (q.masterRamp.current, 1.0f);
 }
 
+TEST_F (ProcessorState, ThePresetFileKeepsTheBytesOfItsPathThroughAState)
+{
+    const auto fileAt = [this] (const std::string& relative)
+    {
+        const auto path = home.getFullPathName().toStdString() + "/" + relative;
+        return juce::File (juce::String::fromUTF8 (path.data(), (int)path.size()));
+    };
+    const auto saveWith = [] (const juce::File& presetFile)
+    {
+        ZanOrvoAudioProcessor p;
+        p.indexOfChosenPreset = 9;
+        p.setPresetFile (presetFile);
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    };
+    const auto xmlOf = [] (const juce::MemoryBlock& block)
+    { return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize()); };
+    // The text that an XML reader gets back for a path written as an attribute: each byte that is no valid
+    // UTF-8 comes back as a replacement character. Sessions saved before held only this.
+    const auto asXmlText = [] (const juce::File& file)
+    {
+        juce::XmlElement element ("e");
+        element.setAttribute ("path", file.getFullPathName());
+        return juce::parseXML (element.toString())->getStringAttribute ("path");
+    };
+
+    const struct
+    {
+        const char* what;
+        std::string path; // below HOME
+        bool validUtf8;
+    } cases[] = {
+        { "valid UTF-8", "Presets/Caf\xc3\xa9 50%.zpx", true },
+        { "Latin-1", "Presets/Caf\xe9.zpx", false },
+        { "a Windows euro sign", "Presets/Deep \x80.zpx", false },
+        { "in a folder of such a name, beside percent signs", "old\xff disk/50% \xc0\x80%e9%.zpx", false },
+        { "a sequence cut short at the end", "Presets/cut \xe0", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = fileAt (c.path);
+        const auto block = saveWith (file);
+        const auto xml = xmlOf (block);
+        ASSERT_NE (xml, nullptr) << c.what;
+        EXPECT_EQ (xml->getStringAttribute ("PresetFile"), asXmlText (file)) << c.what << ": what older versions read";
+        if (c.validUtf8)
+        {
+            EXPECT_EQ (xml->getNumAttributes(), xmlOf (saveWith (fileAt ("Presets/x.zpx")))->getNumAttributes())
+                << c.what << ": written as before";
+        }
+
+        ZanOrvoAudioProcessor restored;
+        restored.setStateInformation (block.getData(), (int)block.getSize());
+        EXPECT_EQ (restored.getPresetFile().getFullPathName().toStdString(), file.getFullPathName().toStdString())
+            << c.what;
+        EXPECT_EQ (restored.indexOfChosenPreset.load(), 9) << c.what;
+
+        // Saved again after another preset was shown, the state names that one alone.
+        restored.setPresetFile (fileAt ("Presets/Other.zpx"));
+        juce::MemoryBlock again;
+        restored.getStateInformation (again);
+        ZanOrvoAudioProcessor third;
+        third.setStateInformation (again.getData(), (int)again.getSize());
+        EXPECT_EQ (third.getPresetFile(), fileAt ("Presets/Other.zpx")) << c.what;
+    }
+
+    // A session saved by an older version, which wrote only "PresetFile": it loads as it did. And one that an
+    // older version saved again after it had loaded a session of this one and shown another preset:
+    // "PresetFile" names the file, whatever else the state carried along.
+    const auto latin1 = fileAt ("Presets/Caf\xe9.zpx");
+    const auto other = fileAt ("Presets/Other.zpx");
+    const auto current = xmlOf (saveWith (latin1));
+    ASSERT_NE (current, nullptr);
+    const auto validPathState = xmlOf (saveWith (other)); // as older versions wrote every state
+    auto olderVersion = *current;
+    for (int i = olderVersion.getNumAttributes(); --i >= 0;)
+        if (!validPathState->hasAttribute (olderVersion.getAttributeName (i)))
+            olderVersion.removeAttribute (olderVersion.getAttributeName (i));
+    auto savedAgainByOlderVersion = *current;
+    savedAgainByOlderVersion.setAttribute ("PresetFile", other.getFullPathName());
+
+    const struct
+    {
+        const char* what;
+        const juce::XmlElement& state;
+        juce::String expected;
+    } olderCases[] = {
+        { "written by an older version", olderVersion, asXmlText (latin1) },
+        { "saved again by an older version", savedAgainByOlderVersion, other.getFullPathName() },
+    };
+
+    for (const auto& c : olderCases)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (c.state, block);
+        ZanOrvoAudioProcessor restored;
+        restored.setStateInformation (block.getData(), (int)block.getSize());
+        EXPECT_EQ (restored.getPresetFile().getFullPathName().toStdString(), c.expected.toStdString()) << c.what;
+    }
+}
+
 TEST_F (ProcessorState, ASavedStateMarksThePresetOnceAValueMovedAwayFromTheRecalledOne)
 {
     using Change = std::function<void (ZanOrvoAudioProcessor&)>;

@@ -4,6 +4,7 @@
 #include "support/FreshHome.h"
 #include "support/MessageLoop.h"
 #include "support/ParameterNames.h"
+#include "support/RawFiles.h"
 #include "support/RealPointer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -520,6 +521,9 @@ protected:
         plugin->prepareToPlay (sampleRate, blockSize);
         return plugin;
     }
+
+    /** The default preset folder, where an instance's first start writes the factory presets. */
+    juce::File factoryPresetFolder() const { return appData().getChildFile ("Audio/Presets/Zandrel/zanOrvo_Yub"); }
 
     juce::AudioPluginFormatManager formats;
     juce::PluginDescription description;
@@ -1332,6 +1336,21 @@ TEST_F (HostedPlugin, AChangeFromTheHostWhileItsEditorWithDisplayIsClosedMarksTh
     }
 }
 
+/** Writes a preset of the program at the bytes of a path: the factory's "Gentle bass" with another threshold. */
+void writePresetWithThreshold (const juce::File& presetFolder, const std::string& path, const char* thresholdDb)
+{
+    auto document = juce::parseXML (presetFolder.getChildFile ("Bass/Gentle bass.zpx"));
+    ASSERT_NE (document, nullptr);
+    auto* threshold = document->getChildByAttribute ("id", "THRESHOLD_ID");
+    ASSERT_NE (threshold, nullptr);
+    threshold->setAttribute ("value", thresholdDb);
+    ASSERT_TRUE (writeRaw (path, document->toString().toStdString())) << path;
+}
+
+/** The preset strip's previous arrow, and its drop-down. */
+const juce::Point<int> previousPresetArrow{ 710 / 2 - 90, 26 };
+const juce::Point<int> presetBox{ 710 / 2, 26 };
+
 TEST_F (HostedPlugin, OpensItsEditorWithDisplayOverPresetNamesThatAreNotUtf8AndLoadsThem)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
@@ -1342,22 +1361,12 @@ TEST_F (HostedPlugin, OpensItsEditorWithDisplayOverPresetNamesThatAreNotUtf8AndL
 
     // Beside the factory presets that the first instance wrote: a Windows euro sign (0x80) in a preset's
     // name, and the overlong pair C0 80 in the name of a folder holding one. Written by their bytes.
-    const auto presetFolder = appData().getChildFile ("Audio/Presets/Zandrel/zanOrvo_Yub");
-    auto document = juce::parseXML (presetFolder.getChildFile ("Bass/Gentle bass.zpx"));
-    ASSERT_NE (document, nullptr);
-    auto* threshold = document->getChildByAttribute ("id", "THRESHOLD_ID");
-    ASSERT_NE (threshold, nullptr);
-    threshold->setAttribute ("value", "-27.0");
-    const auto text = document->toString().toStdString();
+    const auto presetFolder = factoryPresetFolder();
     const auto root = presetFolder.getFullPathName().toStdString();
     const std::string folder = root + "/\xc0\x80 overlong, from an old archive";
     ASSERT_EQ (::mkdir (folder.c_str(), 0755), 0);
     for (const auto& path : { root + "/\x80 5 deal, from an old archive.zpx", folder + "/Inside.zpx" })
-    {
-        std::unique_ptr<FILE, int (*) (FILE*)> file (std::fopen (path.c_str(), "wb"), &std::fclose);
-        ASSERT_NE (file, nullptr);
-        ASSERT_EQ (std::fwrite (text.data(), 1, text.size(), file.get()), text.size());
-    }
+        ASSERT_NO_FATAL_FAILURE (writePresetWithThreshold (presetFolder, path, "-27.0"));
 
     auto* thresholdParameter = findParameter (*plugin, "03. Threshold");
     ASSERT_NE (thresholdParameter, nullptr);
@@ -1372,10 +1381,98 @@ TEST_F (HostedPlugin, OpensItsEditorWithDisplayOverPresetNamesThatAreNotUtf8AndL
     // every folder's presets.
     RealPointer pointer;
     ASSERT_TRUE (pointer.isValid());
-    pointer.click ({ 710 / 2 - 90, 26 });
+    pointer.click (previousPresetArrow);
     EXPECT_TRUE (waitFor ([&] { return std::abs (thresholdParameter->getValue() - loadedValue) < 1.0e-4f; }))
         << "the preset named by the byte 0x80 is loaded";
     HostState state (*plugin);
     ASSERT_NE (state.own, nullptr);
     EXPECT_EQ (state.own->getIntAttribute ("INDEX_OF_CHOOSEN_PRESET_ID"), 54 + 2) << "after the 53 factory presets";
+}
+
+TEST_F (HostedPlugin, ASessionWithDisplayShowsAndSavesItsLatin1PresetBesideALookAlike)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    const auto presetFolder = factoryPresetFolder();
+    const auto root = presetFolder.getFullPathName().toStdString();
+    const auto cafe = root + "/Caf\xe9.zpx";              // Latin-1, as an older system wrote it
+    const auto lookAlike = root + "/Caf\xef\xbf\xbd.zpx"; // named with the replacement character itself
+    const auto earlier = root + "/Aardvark.zpx";          // sorts before both
+    RealPointer pointer;
+    ASSERT_TRUE (pointer.isValid());
+
+    // The session: Café, the one preset at the top of the folder, loaded with the previous arrow from Default.
+    juce::MemoryBlock session;
+    {
+        auto plugin = prepared (48000.0, 512); // its first start writes the factory presets
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_NO_FATAL_FAILURE (writePresetWithThreshold (presetFolder, cafe, "-27.0"));
+        auto* threshold = findParameter (*plugin, "03. Threshold");
+        const auto loadedValue = threshold->getValueForText ("-27");
+
+        HostWindow window (*plugin);
+        ASSERT_NE (window.editor, nullptr);
+        runMessageLoopFor (300);
+        pointer.click (previousPresetArrow);
+        ASSERT_TRUE (waitFor ([&] { return std::abs (threshold->getValue() - loadedValue) < 1.0e-4f; }));
+        session = HostState::savedBy (*plugin);
+    }
+
+    ASSERT_NO_FATAL_FAILURE (writePresetWithThreshold (presetFolder, lookAlike, "-13.0"));
+    ASSERT_NO_FATAL_FAILURE (writePresetWithThreshold (presetFolder, earlier, "-5.0"));
+    const auto lookAlikeText = readRaw (lookAlike), earlierText = readRaw (earlier);
+    const auto names = namesIn (root);
+
+    // The host reloads the session into a new instance and opens its editor.
+    auto plugin = prepared (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->setStateInformation (session.getData(), (int)session.getSize());
+    HostWindow window (*plugin);
+    ASSERT_NE (window.editor, nullptr);
+    runMessageLoopFor (300);
+    HostState state (*plugin);
+    ASSERT_NE (state.own, nullptr);
+    EXPECT_EQ (state.own->getIntAttribute ("INDEX_OF_CHOOSEN_PRESET_ID"), 54 + 2)
+        << "Café, after the 53 factory presets and Aardvark, before the look-alike";
+
+    // Options > Save from the keyboard: Options is the menu's last item, Save the second of its submenu.
+    setParameter (*plugin, "03. Threshold", "-41.5");
+    pointer.click (presetBox);
+    runMessageLoopFor (300);
+    pointer.pressKeys ({ XK_Up, XK_Right, XK_Down, XK_Return });
+    EXPECT_TRUE (waitFor ([&] { return readRaw (cafe).find ("value=\"-41.5\"") != std::string::npos; }))
+        << "Save wrote Café";
+    runMessageLoopFor (100);
+    EXPECT_EQ (readRaw (lookAlike), lookAlikeText) << "and nothing else";
+    EXPECT_EQ (readRaw (earlier), earlierText);
+    EXPECT_EQ (namesIn (root), names);
+}
+
+TEST_F (HostedPlugin, ALinkToProcThatSortsFirstLeavesTheArrowsWithDisplayEveryPreset)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    auto plugin = prepared (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    const auto presetFolder = factoryPresetFolder();
+    ASSERT_EQ (::symlink ("/proc", presetFolder.getChildFile ("a proc").getFullPathName().toRawUTF8()), 0);
+
+    HostWindow window (*plugin);
+    ASSERT_NE (window.editor, nullptr);
+    runMessageLoopFor (300);
+
+    RealPointer pointer;
+    ASSERT_TRUE (pointer.isValid());
+    const auto bookkeeping = [&] { return HostState (*plugin).presetBookkeeping(); };
+    for (const auto* expected : { "1 2 Gentle bass.zpx", "1 3 Gentle stroke.zpx" })
+    {
+        pointer.click (nextPresetArrow);
+        EXPECT_TRUE (waitFor ([&] { return bookkeeping() == expected; })) << bookkeeping();
+    }
+    pointer.click (previousPresetArrow);
+    pointer.click (previousPresetArrow);
+    pointer.click (previousPresetArrow);
+    EXPECT_TRUE (waitFor ([&] { return bookkeeping() == "1 54 Walec.zpx"; })) << "the last entry, past Default";
 }

@@ -12,6 +12,7 @@
 #include "support/FreshHome.h"
 #include "support/ProcessorControl.h"
 #include "support/ProcessorInFreshHome.h"
+#include "support/RawFiles.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,48 +43,6 @@ const ByteName byteNames[] = {
     { "\xc0\x80 overlong, from an old archive", "\xef\xbf\xbd\xef\xbf\xbd overlong, from an old archive" },
     { "cut \xe0", "cut \xef\xbf\xbd" },
 };
-
-/** A path as the framework holds it, built from its bytes with their length. */
-juce::File fileAt (const std::string& path)
-{
-    return juce::File (juce::String::fromUTF8 (path.data(), (int)path.size()));
-}
-
-std::string bytesOf (const juce::File& file)
-{
-    return file.getFullPathName().toStdString();
-}
-
-bool writeRaw (const std::string& path, const std::string& text)
-{
-    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write (fd, text.data(), text.size()) == (ssize_t)text.size();
-    return ::close (fd) == 0 && written;
-}
-
-bool existsRaw (const std::string& path)
-{
-    struct stat info
-    {
-    };
-    return ::lstat (path.c_str(), &info) == 0;
-}
-
-/** The names in a folder, as bytes, hidden ones left out. */
-std::set<std::string> namesIn (const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* directory = ::opendir (folder.c_str()))
-    {
-        while (const dirent* item = ::readdir (directory))
-            if (item->d_name[0] != '.')
-                names.insert (item->d_name);
-        ::closedir (directory);
-    }
-    return names;
-}
 
 class ByteNamedPresets : public ProcessorInFreshHome
 {
@@ -209,6 +168,82 @@ TEST_F (ByteNamedPresets, AreListedLoadedSavedAndDeletedAsAnyOther)
     }
     EXPECT_TRUE (dialogs.errors.isEmpty()) << dialogs.errors.joinIntoString ("\n");
     EXPECT_EQ (model->getMenu().getLastId(), 54);
+}
+
+TEST_F (ByteNamedPresets, ASessionShowsAndSavesThePresetItNamedBesideALookAlike)
+{
+    const auto folder = juce::File (getDefaultPresetFolderPath()).getFullPathName().toStdString();
+    const auto cafe = folder + "/Caf\xe9.zpx";              // Latin-1, as an older system wrote it
+    const auto lookAlike = folder + "/Caf\xef\xbf\xbd.zpx"; // named with the replacement character itself
+    const auto earlier = folder + "/Aardvark.zpx";          // sorts before both
+    writePreset (cafe, -27.0f);
+
+    // The session: Café loaded from the menu, then saved by the host.
+    model = std::make_unique<PresetBrowserModel> (*processor, dialogs, trash);
+    model->loadEntry (model->getMenu().findId (fileAt (cafe)));
+    ASSERT_FLOAT_EQ (threshold(), -27.0f);
+    ASSERT_EQ (bytesOf (processor->getPresetFile()), cafe);
+    juce::MemoryBlock session;
+    processor->getStateInformation (session);
+
+    // Later the look-alike appears, and a preset that sorts first is saved from the open editor.
+    writePreset (lookAlike, -13.0f);
+    setPlain (*processor, THRESHOLD_ID, -5.0f);
+    dialogs.willChoose (fileAt (earlier));
+    model->saveAs();
+    ASSERT_EQ (bytesOf (processor->getPresetFile()), earlier);
+    const auto cafeText = readRaw (cafe), lookAlikeText = readRaw (lookAlike), earlierText = readRaw (earlier);
+    auto names = namesIn (folder);
+    dialogs.log.clear();
+
+    // The host reverts to the session while the editor is open.
+    processor->setStateInformation (session.getData(), (int)session.getSize());
+    model->bookkeepingRecalled();
+    EXPECT_EQ (bytesOf (model->getMenu().getFile (model->getShown().id)), cafe) << "reverted with the editor open";
+    EXPECT_FLOAT_EQ (threshold(), -27.0f);
+
+    // The session reloaded into a new instance, whose editor then opens.
+    {
+        ZanOrvoAudioProcessor restored;
+        restored.setStateInformation (session.getData(), (int)session.getSize());
+        PresetBrowserModel shown (restored, dialogs, trash);
+        const int id = shown.getShown().id;
+        EXPECT_EQ (bytesOf (shown.getMenu().getFile (id)), cafe) << "reloaded into a new instance";
+        EXPECT_EQ (bytesOf (restored.getPresetFile()), cafe);
+        EXPECT_EQ (shown.getShown().text, shown.getMenu().getName (id));
+
+        setPlain (restored, THRESHOLD_ID, -33.0f);
+        shown.save();
+        EXPECT_TRUE (dialogs.log.empty()) << dialogs.titles().joinIntoString (", ");
+        EXPECT_TRUE (dialogs.errors.isEmpty()) << dialogs.errors.joinIntoString ("\n");
+    }
+    EXPECT_NE (readRaw (cafe), cafeText) << "Save wrote Café";
+    EXPECT_NE (readRaw (cafe).find ("value=\"-33.0\""), std::string::npos);
+    EXPECT_EQ (readRaw (lookAlike), lookAlikeText) << "and nothing else";
+    EXPECT_EQ (readRaw (earlier), earlierText);
+    EXPECT_EQ (namesIn (folder), names);
+
+    // Café gone: the reloaded session still names it, and Save says so and writes nothing.
+    ASSERT_EQ (::unlink (cafe.c_str()), 0);
+    {
+        ZanOrvoAudioProcessor restored;
+        restored.setStateInformation (session.getData(), (int)session.getSize());
+        PresetBrowserModel shown (restored, dialogs, trash);
+        EXPECT_EQ (shown.getShown().text, juce::String::fromUTF8 ("Caf\xef\xbf\xbd"));
+        EXPECT_EQ (bytesOf (restored.getPresetFile()), cafe);
+
+        setPlain (restored, THRESHOLD_ID, -34.0f);
+        shown.save();
+        EXPECT_TRUE (dialogs.log.empty()) << dialogs.titles().joinIntoString (", ");
+        ASSERT_EQ (dialogs.errors.size(), 1);
+        EXPECT_TRUE (dialogs.errors[0].startsWith ("Preset not saved: " + fileAt (cafe).getFullPathName()))
+            << dialogs.errors[0];
+        EXPECT_TRUE (dialogs.errors[0].contains ("The file no longer exists.")) << dialogs.errors[0];
+    }
+    EXPECT_FALSE (existsRaw (cafe));
+    EXPECT_EQ (readRaw (lookAlike), lookAlikeText);
+    names.erase (cafe.substr (folder.size() + 1));
+    EXPECT_EQ (namesIn (folder), names);
 }
 
 class FrameworkListing : public FreshHome

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -123,8 +124,10 @@ TEST_F (PresetBrowser, InitialEntryFollowsTheBookkeepingPathFirst)
         { "Default, modified", { 1, false, {}, false }, 1, "*Default" },
         { "nothing shown before", { 0, false, {}, true }, 0, "No preset selected" },
         { "found by path although the index is stale", { 40, false, bigMom, false }, 7, "*Big Mom" },
-        { "path not in the menu: the index", { 7, false, elsewhere, true }, 7, "Big Mom" },
-        { "path not in the menu, index out of range", { 999, false, elsewhere, false }, 0, "No preset selected" },
+        { "nothing shown before, a menu preset's path kept", { 0, false, bigMom, true }, 0, "No preset selected" },
+        // The index would fall on another entry, shown over this file's values: the file is named instead.
+        { "path not in the menu: the file by its name", { 7, false, elsewhere, true }, 0, "Opened" },
+        { "path not in the menu, index out of range", { 999, false, elsewhere, false }, 0, "*Opened" },
         { "a file opened from outside", { 5, true, elsewhere, true }, 0, "Opened" },
         { "a file opened from outside, modified", { 5, true, elsewhere, false }, 0, "*Opened" },
         { "a file opened from outside, its name no UTF-8", { 0, true, notUtf8, true }, 0, "old\xef\xbf\xbd" },
@@ -184,6 +187,31 @@ TEST_F (PresetBrowser, SteppingWrapsThroughDefault)
     processor->indexOfChosenPreset.store (6);
     model->step (+1);
     EXPECT_FLOAT_EQ (plain (THRESHOLD_ID), -18.0f) << "the step loads Big Mom";
+}
+
+TEST_F (PresetBrowser, ALinkThatSortsFirstLeavesEveryPresetToTheArrows)
+{
+    // A link to /proc at the top of the factory tree: more folders below it than a walk enters in all.
+    const auto presetFolder = juce::File (getDefaultPresetFolderPath());
+    ASSERT_EQ (::symlink ("/proc", presetFolder.getChildFile ("a proc").getFullPathName().toRawUTF8()), 0);
+    makeModel();
+    ASSERT_EQ (model->getMenu().getLastId(), 54);
+
+    // Next from Default loads every factory preset in menu order, then Default again.
+    juce::StringArray loaded;
+    for (int step = 0; step < 54; ++step)
+    {
+        model->step (+1);
+        const auto file = processor->getPresetFile();
+        loaded.add (file == juce::File() ? "Default" : file.getRelativePathFrom (presetFolder));
+    }
+    EXPECT_EQ (processor->indexOfChosenPreset.load(), PRESET_DEFAULT_ID);
+    EXPECT_EQ (loaded.size(), 54);
+    EXPECT_EQ (loaded[0], "Bass/Gentle bass.zpx");
+    EXPECT_EQ (loaded[5], "Drums/Kick/Big Mom.zpx");
+    EXPECT_EQ (loaded[52], "Yub/Walec.zpx");
+    EXPECT_EQ (loaded[53], "Default");
+    EXPECT_TRUE (dialogs.errors.isEmpty()) << dialogs.errors.joinIntoString ("\n");
 }
 
 TEST_F (PresetBrowser, TheMarkShowsOnceAndASaveClearsItForGood)
@@ -492,18 +520,23 @@ TEST_F (PresetBrowser, AStateNamingAnyPathNeverOverwritesOrTrashesIt)
         EXPECT_EQ (dialogs.titles(), juce::StringArray ("Save as...")) << outside;
     }
 
-    // Delete: a menu entry's index with another path offers nothing to delete.
+    // Delete: a menu entry's index with another path shows that file by its name, and Delete asks first,
+    // naming it in full.
     setBookkeeping ({ 7, false, victim, false });
     makeModel();
+    EXPECT_EQ (shownText(), "*victim");
     dialogs.log.clear();
+    dialogs.willAnswer (false);
     model->deleteCurrent();
-    EXPECT_TRUE (dialogs.log.empty());
+    ASSERT_EQ (dialogs.log.size(), 1u);
+    EXPECT_TRUE (dialogs.log[0].text.endsWith ("\n\n" + victim.getFullPathName())) << dialogs.log[0].text;
     EXPECT_TRUE (trash.trashed.isEmpty());
 
     // A file named as opened from outside is deleted only while it is the program's preset.
     ASSERT_TRUE (victim.replaceWithText (victimText.replace ("zanOrvoYub", "otherPlugin")));
     setBookkeeping ({ 0, true, victim, true });
     makeModel();
+    dialogs.log.clear();
     model->deleteCurrent();
     EXPECT_TRUE (dialogs.log.empty());
     EXPECT_TRUE (trash.trashed.isEmpty());
@@ -777,11 +810,9 @@ TEST_F (PresetBrowser, DeleteSaysWhyWhenThereIsNothingToDelete)
           },
           "no longer exists",
           {} },
-        { "a menu entry that a restored state pairs with another file",
-          [this]
-          {
+        { "a menu entry that a state restored on another thread pairs with another file, before the strip hears of it",
+          [this] {
               setBookkeeping ({ 7, false, ownPresetElsewhere ("Other", -20.0f), false });
-              makeModel();
           },
           "not loaded from",
           {} },

@@ -4,10 +4,12 @@
 #include "shared/ZanConstants.h"
 #include "support/FreshHome.h"
 
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +92,51 @@ protected:
         const auto at = folder().getChildFile (relativePath);
         ASSERT_TRUE (at.getParentDirectory().createDirectory());
         ASSERT_EQ (::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0) << relativePath;
+    }
+
+    void unlink (const juce::String& relativePath) const
+    {
+        ASSERT_EQ (::unlink (folder().getChildFile (relativePath).getFullPathName().toRawUTF8()), 0) << relativePath;
+    }
+
+    /** Hundreds of thousands of empty files: names of a few hidden files, which the system makes far quicker
+        than as many files (and a file system takes some 65,000 names of one file at most). */
+    static void createEmptyFiles (const juce::File& target, const char* prefix, int count, const char* extension)
+    {
+        constexpr int namesPerFile = 50000;
+        ASSERT_TRUE (target.createDirectory());
+        const auto folderPath = target.getFullPathName().toStdString() + "/";
+        std::string first;
+
+        for (int i = 0; i < count; ++i)
+        {
+            if (i % namesPerFile == 0)
+            {
+                first = folderPath + ".first " + std::to_string (i);
+                ASSERT_TRUE (juce::File (first).create());
+            }
+
+            ASSERT_EQ (::link (first.c_str(), (folderPath + prefix + std::to_string (i) + extension).c_str()), 0) << i;
+        }
+    }
+
+    /** Removes a folder of files by the system calls alone, far quicker than the framework's own walk. */
+    static void removeFolderOfFiles (const juce::File& target)
+    {
+        const auto path = target.getFullPathName().toStdString();
+        DIR* directory = ::opendir (path.c_str());
+        ASSERT_NE (directory, nullptr) << path;
+
+        while (const dirent* item = ::readdir (directory))
+        {
+            if (std::strcmp (item->d_name, ".") != 0 && std::strcmp (item->d_name, "..") != 0)
+            {
+                ASSERT_EQ (::unlinkat (::dirfd (directory), item->d_name, 0), 0) << item->d_name;
+            }
+        }
+
+        ::closedir (directory);
+        ASSERT_EQ (::rmdir (path.c_str()), 0) << path;
     }
 
     /** Many empty files at once, as a sample library or a big preset collection lies on disk. */
@@ -358,8 +405,8 @@ TEST_F (PresetMenuScan, AWalkCutShortEndsWithNotesThatAnswerNothing)
               put (deep + "too deep.zpx");
           },
           "Folders past 64 levels not listed" },
-        { "a maze of links", [&maze] { maze (0); }, "List cut at 2000 folders" },
-        { "a maze of links whose rooms are crowded", [&maze] { maze (150); }, "List cut at 250000 files" },
+        { "a maze of links", [&maze] { maze (0); }, "List cut at 2000 folders in \"Maze\"" },
+        { "a maze of links whose rooms are crowded", [&maze] { maze (150); }, "List cut at 250000 files in \"Maze\"" },
     };
 
     for (const auto& c : cases)
@@ -390,6 +437,58 @@ TEST_F (PresetMenuScan, AWalkCutShortEndsWithNotesThatAnswerNothing)
             }
         }
     }
+}
+
+TEST_F (PresetMenuScan, ALinkOrACrowdedFolderThatSortsFirstHidesNoRealPreset)
+{
+    // A sample library of more files than a walk reads in all, and a folder of as many presets as a menu
+    // lists, both kept beside the preset folder.
+    const auto library = home.getChildFile ("Library");
+    const auto collection = home.getChildFile ("Collection");
+    ASSERT_NO_FATAL_FAILURE (createEmptyFiles (library, "kick ", PRESET_SCAN_NAMES_MAX + 10000, ".wav"));
+    ASSERT_NO_FATAL_FAILURE (createEmptyFiles (collection, "p", PRESET_SCAN_PRESETS_MAX, ".zpx"));
+
+    put ("Bass/Gentle bass.zpx");
+    put ("Drums/Kick/Big Mom.zpx");
+    put ("Top.zpx");
+    const juce::StringArray real{ "Bass/Gentle bass.zpx", "Drums/Kick/Big Mom.zpx", "Top.zpx" };
+    const auto moved = folder().getChildFile ("A samples");
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> make, undo;
+        const char* note;
+    } cases[] = {
+        { "a link to /proc", [this] { link ("a proc", "/proc"); }, [this] { unlink ("a proc"); },
+          "List cut at 2000 folders in \"a proc\"" },
+        { "a link to a crowded folder", [&] { link ("A samples", library.getFullPathName()); },
+          [this] { unlink ("A samples"); }, "List cut at 250000 files in \"A samples\"" },
+        { "a link to a crowded folder inside a real one", [&] { link ("Bass/A samples", library.getFullPathName()); },
+          [this] { unlink ("Bass/A samples"); }, "List cut at 250000 files in \"Bass/A samples\"" },
+        { "a crowded real folder", [&] { ASSERT_TRUE (library.moveFileTo (moved)); },
+          [&] { ASSERT_TRUE (moved.moveFileTo (library)); }, "List cut at 250000 files in \"A samples\"" },
+        { "a link to a folder of as many presets as the menu lists",
+          [&] { link ("A collection", collection.getFullPathName()); }, [this] { unlink ("A collection"); },
+          "List cut at 10000 presets" },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.make();
+        const auto menu = PresetMenu::scan (folder());
+        juce::StringArray realListed; // in id order
+        for (const auto& entry : entries (menu))
+            if (const auto path = entry.fromFirstOccurrenceOf (" ", false, false); !path.startsWith ("A collection/"))
+                realListed.add (path);
+
+        EXPECT_EQ (realListed.joinIntoString ("\n"), real.joinIntoString ("\n")) << c.what;
+        EXPECT_EQ (cutNotices (menu).joinIntoString ("\n"), c.note) << c.what;
+        c.undo();
+    }
+
+    ASSERT_NO_FATAL_FAILURE (removeFolderOfFiles (library));
+    ASSERT_NO_FATAL_FAILURE (removeFolderOfFiles (collection));
 }
 
 TEST_F (PresetMenuScan, NamesThatAreNotUtf8ShowWithoutTheirExtensionAndStillLoad)

@@ -54,6 +54,13 @@ public:
         pressKey (XK_Return);
     }
 
+    /** Presses and releases each key in turn, as the arrows and Return that move through a menu. */
+    void pressKeys (std::initializer_list<KeySym> keys)
+    {
+        for (const auto key : keys)
+            pressKey (key);
+    }
+
 private:
     void pressAndRelease()
     {
