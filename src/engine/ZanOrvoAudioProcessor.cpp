@@ -657,14 +657,11 @@ void ZanOrvoAudioProcessor::recallAllParameters()
 
     const float aheadTime = ParameterCurves::sanitiseLookAheadMs (aheTime.value);
     rv.lookAheadSwitch = ParameterCurves::lookAheadSwitchPosition (aheadTime);
-    if (auto* slider = controlOf (aheTime))
-        slider->setValue (rv.lookAheadSwitch, juce::sendNotificationSync);
-    else
-    {
-        aheadMs.store (aheadTime);
-        aheadTimeChanged.store (true);
-        rampsChanged.store (true);
-    }
+    aheadMs.store (aheadTime);
+    aheadTimeChanged.store (true);
+    rampsChanged.store (true);
+    if (controlOf (aheTime) != nullptr)
+        showLookAheadTime();
 
     recall (FILTER_FREQ_ID, rv.filterFreq, &ZanOrvoAudioProcessor::filterFreqChanged);
 
@@ -722,9 +719,7 @@ bool ZanOrvoAudioProcessor::presetValuesDepart() const
             return departsFromRecalled (now, recalled);
     };
 
-    // The look-ahead time is left out. No host reaches it, only its switch, which applies the rule itself; and
-    // each editor that places the switch stores the time back cut to the switch's two decimals, which moves
-    // it though nobody touched it.
+    // The look-ahead time is left out: no host reaches it, only its switch, which applies the rule itself.
     return departs (INPUT_ID, rv.input) || departs (OUTPUT_ID, rv.output) || departs (THRESHOLD_ID, rv.threshold) ||
            departs (RATIO_ID, rv.ratio) || departs (KNEE_ID, rv.knee) || departs (ATTACK_ID, rv.attack) ||
            departs (RELEASE_ID, rv.release) || departs (HOLD_ID, rv.hold) || departs (DIODE_ID, rv.diode) ||
@@ -748,6 +743,15 @@ void ZanOrvoAudioProcessor::applyPresetModifiedRule (const std::function<bool()>
     }
 }
 
+void ZanOrvoAudioProcessor::showLookAheadTime()
+{
+    // The switch only shows the time, and the recall applies it itself: the switch's steps cannot hold every
+    // time that a state or a preset carries, and a time taken back from the step shown would move a little at
+    // each recall and each opening of the editor.
+    aheTime.control->setValue (ParameterCurves::lookAheadSwitchPosition (aheTime.value), juce::dontSendNotification);
+    aheTime.control->valueChanged();
+}
+
 void ZanOrvoAudioProcessor::handleAsyncUpdate()
 {
     for (auto* linked : { &inpSlider, &aheOnOff, &sideChainSet, &audition })
@@ -755,8 +759,7 @@ void ZanOrvoAudioProcessor::handleAsyncUpdate()
             linked->control->setToggleState (linked->value, juce::dontSendNotification);
 
     if (aheTime.control != nullptr)
-        aheTime.control->setValue (ParameterCurves::lookAheadSwitchPosition (aheTime.value),
-                                   juce::dontSendNotification);
+        showLookAheadTime();
     if (fZoom.control != nullptr)
         fZoom.control->setValue (fZoom.value, juce::dontSendNotification);
 
