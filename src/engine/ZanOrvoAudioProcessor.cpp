@@ -24,6 +24,9 @@ const juce::Identifier presetFileBytesAttribute{ "PresetFileBytes" };
 constexpr float timeSkew = 0.32691556f;
 constexpr float filterSkew = 0.23027414f;
 
+/** The input bus after the main one. */
+constexpr int sideChainBusIndex = 1;
+
 bool isMonoOrStereo (const juce::AudioChannelSet& set)
 {
     return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
@@ -136,6 +139,12 @@ ZanOrvoAudioProcessor::ZanOrvoAudioProcessor()
       masterParam (valueTreeState.getParameter (MASTER_ID), [this] (const float& v) { masterChanged (v); }),
       onOffParam (valueTreeState.getParameter (ON_OFF_ID), [this] (const bool& b) { onOffSwitched (b); })
 {
+    // The framework's Standalone switches off every bus that is not a main one and offers no way back, so there
+    // the external side-chain switch would leave the detector without a signal: its inputs stay on (see
+    // canApplyBusesLayout).
+    if (wrapperType == wrapperType_Standalone)
+        getBus (true, sideChainBusIndex)->enable();
+
     thresholdRamp.settle (1.0f);
 
     // First start: write the factory presets unless the preferences say they exist or the folder is there.
@@ -438,8 +447,10 @@ bool ZanOrvoAudioProcessor::canApplyBusesLayout (const BusesLayout& layouts) con
     // answer and processes with the channel counts it read at first: two in (the second fed silence), two out.
     // Applying the request, or the wrapper's "next best" mono in and out, would leave the wrapper's buffers
     // disagreeing with the host's, and the wrapper then passes silence; kept at stereo, the track's channel is
-    // compressed on the first channel at its own level.
-    return isBusesLayoutSupported (layouts) &&
+    // compressed on the first channel at its own level. In the Standalone the side-chain stays on.
+    const bool sideChainKept =
+        wrapperType != wrapperType_Standalone || !layouts.getChannelSet (true, sideChainBusIndex).isDisabled();
+    return isBusesLayoutSupported (layouts) && sideChainKept &&
            layouts.getMainInputChannelSet().size() == layouts.getMainOutputChannelSet().size();
 }
 
