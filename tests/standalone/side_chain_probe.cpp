@@ -20,6 +20,7 @@ namespace
 {
 constexpr float mainAmplitude = 0.1f, keyAmplitude = 2.0f, mainHz = 1000.0f, keyHz = 100.0f;
 constexpr float requiredDrop = 6.0f, silentFloor = -60.0f;
+constexpr int connectAttempts = 50;
 
 int writeSettings (const juce::File& file)
 {
@@ -130,12 +131,18 @@ int playKey (const juce::String& app)
         { "zan-side-chain-probe:key_1", app + ":in_3" },     { "zan-side-chain-probe:key_2", app + ":in_4" },
         { app + ":out_1", "zan-side-chain-probe:return_1" },
     };
+    // The app may still be opening its device: each connection is tried again for a few seconds.
     for (const auto& [from, to] : connections)
-        if (jack_connect (client, from.toRawUTF8(), to.toRawUTF8()) != 0)
+    {
+        int attempt = 0;
+        while (jack_connect (client, from.toRawUTF8(), to.toRawUTF8()) != 0 && ++attempt < connectAttempts)
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        if (attempt == connectAttempts)
         {
             std::printf ("FAILED: cannot connect %s to %s\n", from.toRawUTF8(), to.toRawUTF8());
             result = 1;
         }
+    }
 
     if (result == 0)
     {

@@ -58,10 +58,17 @@ start_app() {
   fi
 }
 
+app_gone_from_jack() { ! app_on_jack; }
+
 stop_app() {
   kill "$app_pid"
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
+  # The server drops a client that has gone a little later: a new start must not meet the old ports.
+  if jack_lsp >/dev/null 2>&1 && ! wait_for app_gone_from_jack; then
+    echo "FAILED: the app's JACK ports outlived it"
+    exit 1
+  fi
 }
 
 # No sound card and no JACK server: the user is told.
