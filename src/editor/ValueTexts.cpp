@@ -312,7 +312,7 @@ juce::String lookAheadToText (double value)
 
 double lookAheadFromText (const juce::String& typed, juce::Slider& control)
 {
-    return fromTypedNumber (typed, milliseconds, control, ParameterCurves::lookAheadPositionFromMs);
+    return fromTypedNumber (typed, milliseconds, control, ParameterCurves::lookAheadSwitchPosition);
 }
 
 juce::String mixToText (double value)

@@ -353,8 +353,9 @@ void ZanOrvoAudioProcessorEditor::setAllParamsAndListeners()
     setText (ahead.descLabel, lookAheadTitle);
     ahead.labelFollowsValue = true;
     ahead.valueEditLabel.setVisible (false);
+    // Only shown: the recall has applied the stored time, which the switch's step may not hold exactly.
+    ahead.setValue (position, juce::dontSendNotification);
     ahead.valueChanged();
-    ahead.setValue (position, juce::sendNotificationSync);
 
     linkButton (g.lookAheadButton, p.aheOnOff.value);
 

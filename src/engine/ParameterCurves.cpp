@@ -81,26 +81,45 @@ float lookAheadMsFromPosition (float p) noexcept
     return p < holdCurveKnee ? p : 20.0f * std::pow (10.0f, 0.1475f * p - 2.95f);
 }
 
-float lookAheadPositionFromMs (float t) noexcept
-{
-    return t < holdCurveKnee ? t : std::log10 (0.05f * t) * 6.779661f + 20.0f;
-}
-
 float lookAheadSwitchPosition (float t) noexcept
 {
-    return std::trunc (lookAheadPositionFromMs (t) * 100.0f) / 100.0f;
+    // Above its knee the curve starts again at 0.0233 ms, so the times of the steps just below the knee come
+    // again on the steps up to 4.76: the nearest time is searched in both parts. In the upper part it lies on
+    // one of the steps around the exact inverse.
+    t = sanitiseLookAheadMs (t);
+    const auto positionOf = [] (int step) { return (float)(step * SWITCH_STEP); };
+    const auto stepNear = [] (float position) { return (int)std::lround (position / SWITCH_STEP); };
+    const int lastStepBelowKnee = (int)std::floor (holdCurveKnee / SWITCH_STEP);
+    const int lastStep = stepNear (AHEAD_MS_MAX);
+    const float upperInverse = std::log10 (0.05f * t) * 6.779661f + 20.0f; // -inf for 0 ms
+    const int upperStep = stepNear (std::clamp (upperInverse, 0.0f, AHEAD_MS_MAX));
+
+    int nearest = std::min (stepNear (t), lastStepBelowKnee);
+    float nearestDistance = std::abs (lookAheadMsFromPosition (positionOf (nearest)) - t);
+    for (int step = upperStep - 1; step <= upperStep + 1; ++step)
+    {
+        const int candidate = std::clamp (step, lastStepBelowKnee + 1, lastStep);
+        const float distance = std::abs (lookAheadMsFromPosition (positionOf (candidate)) - t);
+        if (distance < nearestDistance)
+        {
+            nearest = candidate;
+            nearestDistance = distance;
+        }
+    }
+
+    return positionOf (nearest);
 }
 
 float sanitiseLookAheadMs (float ms) noexcept
 {
-    if (! std::isfinite (ms))
+    if (!std::isfinite (ms))
         return 0.0f;
     return std::clamp (ms, 0.0f, AHEAD_MS_MAX);
 }
 
 float sanitiseZoom (float dB) noexcept
 {
-    if (! std::isfinite (dB))
+    if (!std::isfinite (dB))
         return defaultZoom;
     return std::clamp (dB, ZOOM_DB_MIN, ZOOM_DB_MAX);
 }

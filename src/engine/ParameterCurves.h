@@ -25,11 +25,11 @@ float dryFromWet (float wet) noexcept;
 /** The threshold in dB on the normalised level scale (0 dBFS is 1, -96 dBFS is 0). */
 float thresholdToScale (float dB) noexcept;
 
-/** The look-ahead switch position (0 to 20) to a time in ms, and back. */
+/** The look-ahead switch position (0 to 20) to a time in ms. */
 float lookAheadMsFromPosition (float position) noexcept;
-float lookAheadPositionFromMs (float ms) noexcept;
 
-/** The look-ahead time in ms to its switch position, cut to two decimals. */
+/** The look-ahead time in ms to the step of the switch (a multiple of 0.01) whose time lies nearest, so that the
+    time of every step gives that step back. */
 float lookAheadSwitchPosition (float ms) noexcept;
 
 /** Look-ahead time and zoom as read from a state or a preset, brought into their ranges. */

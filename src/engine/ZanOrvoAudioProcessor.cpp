@@ -24,6 +24,9 @@ const juce::Identifier presetFileBytesAttribute{ "PresetFileBytes" };
 constexpr float timeSkew = 0.32691556f;
 constexpr float filterSkew = 0.23027414f;
 
+/** The input bus after the main one. */
+constexpr int sideChainBusIndex = 1;
+
 bool isMonoOrStereo (const juce::AudioChannelSet& set)
 {
     return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
@@ -136,6 +139,12 @@ ZanOrvoAudioProcessor::ZanOrvoAudioProcessor()
       masterParam (valueTreeState.getParameter (MASTER_ID), [this] (const float& v) { masterChanged (v); }),
       onOffParam (valueTreeState.getParameter (ON_OFF_ID), [this] (const bool& b) { onOffSwitched (b); })
 {
+    // The framework's Standalone switches off every bus that is not a main one and offers no way back, so there
+    // the external side-chain switch would leave the detector without a signal: its inputs stay on (see
+    // canApplyBusesLayout).
+    if (wrapperType == wrapperType_Standalone)
+        getBus (true, sideChainBusIndex)->enable();
+
     thresholdRamp.settle (1.0f);
 
     // First start: write the factory presets unless the preferences say they exist or the folder is there.
@@ -438,8 +447,10 @@ bool ZanOrvoAudioProcessor::canApplyBusesLayout (const BusesLayout& layouts) con
     // answer and processes with the channel counts it read at first: two in (the second fed silence), two out.
     // Applying the request, or the wrapper's "next best" mono in and out, would leave the wrapper's buffers
     // disagreeing with the host's, and the wrapper then passes silence; kept at stereo, the track's channel is
-    // compressed on the first channel at its own level.
-    return isBusesLayoutSupported (layouts) &&
+    // compressed on the first channel at its own level. In the Standalone the side-chain stays on.
+    const bool sideChainKept =
+        wrapperType != wrapperType_Standalone || !layouts.getChannelSet (true, sideChainBusIndex).isDisabled();
+    return isBusesLayoutSupported (layouts) && sideChainKept &&
            layouts.getMainInputChannelSet().size() == layouts.getMainOutputChannelSet().size();
 }
 
@@ -657,14 +668,11 @@ void ZanOrvoAudioProcessor::recallAllParameters()
 
     const float aheadTime = ParameterCurves::sanitiseLookAheadMs (aheTime.value);
     rv.lookAheadSwitch = ParameterCurves::lookAheadSwitchPosition (aheadTime);
-    if (auto* slider = controlOf (aheTime))
-        slider->setValue (rv.lookAheadSwitch, juce::sendNotificationSync);
-    else
-    {
-        aheadMs.store (aheadTime);
-        aheadTimeChanged.store (true);
-        rampsChanged.store (true);
-    }
+    aheadMs.store (aheadTime);
+    aheadTimeChanged.store (true);
+    rampsChanged.store (true);
+    if (controlOf (aheTime) != nullptr)
+        showLookAheadTime();
 
     recall (FILTER_FREQ_ID, rv.filterFreq, &ZanOrvoAudioProcessor::filterFreqChanged);
 
@@ -722,9 +730,7 @@ bool ZanOrvoAudioProcessor::presetValuesDepart() const
             return departsFromRecalled (now, recalled);
     };
 
-    // The look-ahead time is left out. No host reaches it, only its switch, which applies the rule itself; and
-    // each editor that places the switch stores the time back cut to the switch's two decimals, which moves
-    // it though nobody touched it.
+    // The look-ahead time is left out: no host reaches it, only its switch, which applies the rule itself.
     return departs (INPUT_ID, rv.input) || departs (OUTPUT_ID, rv.output) || departs (THRESHOLD_ID, rv.threshold) ||
            departs (RATIO_ID, rv.ratio) || departs (KNEE_ID, rv.knee) || departs (ATTACK_ID, rv.attack) ||
            departs (RELEASE_ID, rv.release) || departs (HOLD_ID, rv.hold) || departs (DIODE_ID, rv.diode) ||
@@ -748,6 +754,15 @@ void ZanOrvoAudioProcessor::applyPresetModifiedRule (const std::function<bool()>
     }
 }
 
+void ZanOrvoAudioProcessor::showLookAheadTime()
+{
+    // The switch only shows the time, and the recall applies it itself: the switch's steps cannot hold every
+    // time that a state or a preset carries, and a time taken back from the step shown would move a little at
+    // each recall and each opening of the editor.
+    aheTime.control->setValue (ParameterCurves::lookAheadSwitchPosition (aheTime.value), juce::dontSendNotification);
+    aheTime.control->valueChanged();
+}
+
 void ZanOrvoAudioProcessor::handleAsyncUpdate()
 {
     for (auto* linked : { &inpSlider, &aheOnOff, &sideChainSet, &audition })
@@ -755,8 +770,7 @@ void ZanOrvoAudioProcessor::handleAsyncUpdate()
             linked->control->setToggleState (linked->value, juce::dontSendNotification);
 
     if (aheTime.control != nullptr)
-        aheTime.control->setValue (ParameterCurves::lookAheadSwitchPosition (aheTime.value),
-                                   juce::dontSendNotification);
+        showLookAheadTime();
     if (fZoom.control != nullptr)
         fZoom.control->setValue (fZoom.value, juce::dontSendNotification);
 

@@ -432,6 +432,9 @@ private:
         away from the message thread (a host restoring a state from a worker thread). */
     void handleAsyncUpdate() override;
 
+    /** Places the registered look-ahead switch at the step of the stored time, without applying it again. */
+    void showLookAheadTime();
+
     /** Reads the non-parameter settings common to the initial state and a restored state. */
     void readLinkedSettings (const juce::XmlElement& root, bool numericSwitches);
 

@@ -408,12 +408,15 @@ bool ZanOrvoAudioProcessor::moveDelayedShare (int length, float settled) noexcep
 
 void ZanOrvoAudioProcessor::bindDetector (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto bus = getBusBuffer (buffer, true, sideChainBus);
-    detectorBusChannels = bus.getNumChannels();
+    // Only the bus's channels that the buffer holds: the framework's own player (the Standalone's) hands over as
+    // many channels as the audio device has open, which can be fewer than the buses have.
+    const int first = getChannelIndexInProcessBlockBuffer (true, sideChainBus, 0);
+    detectorBusChannels = std::clamp (buffer.getNumChannels() - first, 0, getChannelCountOfBus (true, sideChainBus));
 
     // A detector bus with fewer channels than the main bus (a mono side-chain) feeds every channel.
     for (int ch = 0; ch < 2; ++ch)
-        detectorInput[ch] = detectorBusChannels > 0 ? bus.getReadPointer (ch % detectorBusChannels) : nullptr;
+        detectorInput[ch] =
+            detectorBusChannels > 0 ? buffer.getReadPointer (first + ch % detectorBusChannels) : nullptr;
 }
 
 void ZanOrvoAudioProcessor::loadDetectorChunk (int start, int length, int channels) noexcept

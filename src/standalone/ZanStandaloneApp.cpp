@@ -13,11 +13,17 @@
 namespace
 {
 const juce::String noDeviceTitle{ "No audio device" };
+// The steps name the framework's settings dialog as it shows them. Chosen there after a start without a device,
+// JACK opens outputs only, and on a first start the framework mutes the input; each step is needed to hear audio.
 const juce::String noDeviceMessage{
     "zanOrvo_Yub could not open an audio device, so it can neither take in nor play out any sound.\n\n"
-    "If JACK is running, choose JACK in Options > Audio/MIDI Settings. Otherwise start JACK, or close the "
-    "program that is using the sound card, and then choose a device there."
+    "To play through JACK: start JACK, open Options > Audio/MIDI Settings, choose JACK as the audio device "
+    "type, choose \"system\" (or another source) as Output and as Input, and clear \"Mute audio input\". "
+    "Inputs 1 and 2 take the signal to compress, inputs 3 and 4 the key of the external side-chain.\n\n"
+    "Without JACK, close the program that is using the sound card, then choose it there."
 };
+
+constexpr short mainChannels = 2, sideChainChannels = 2;
 
 bool hasOpenOutput (juce::AudioDeviceManager& deviceManager)
 {
@@ -57,10 +63,15 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // The main pair and the side-chain pair in, the main pair out: the framework's device set-up otherwise
+        // asks the audio device for the main inputs only.
+        const juce::Array<juce::StandaloneFilterWindow::PluginInOuts> deviceChannels{
+            juce::StandaloneFilterWindow::PluginInOuts{ mainChannels + sideChainChannels, mainChannels }
+        };
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            appProperties.getUserSettings(), false);
+            appProperties.getUserSettings(), false, juce::String(), nullptr, deviceChannels);
         mainWindow->setVisible (true);
 
         if (!hasOpenOutput (mainWindow->getDeviceManager()))

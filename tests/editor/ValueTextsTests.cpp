@@ -274,10 +274,11 @@ TEST_F (ValueTextsTest, TypedEntriesSetTheirValues)
         { "ratio", "4", ratio4 },      { "ratio", "0.5", 0.0 },       { "ratio", "200", 8.0 },
         { "ratio", "-200", 8.0 },      { "ratio", "-0.5", 9.5 },      { "ratio", "-10", 8.5 },
         { "ratio", "19", 7.5 },        { "hold", "50", 50.0 },        { "hold", "0.1", 0.1 },
-        { "lookAhead", "20", 20.0 },   { "lookAhead", "0.1", 0.1 },   { "diode", "0.5", -0.7 },
-        { "diode", "   ", -1.0 },      { "mix", "50%", 50.0 },        { "mix", "50 %", 50.0 },
-        { "mix", "100/4", 25.0 },      { "output", "3+2", 5.0 },      { "input", "-1.2b", -12.0 },
-        { "master", "-3.5 dB", -3.5 }, { "master", "0.3b", 3.0 },     { "master", "+6", 6.0 },
+        { "lookAhead", "20", 20.0 },   { "lookAhead", "0.1", 0.1 },   { "lookAhead", "0.0556", 2.67 },
+        { "lookAhead", "5", 15.92 },   { "diode", "0.5", -0.7 },      { "diode", "   ", -1.0 },
+        { "mix", "50%", 50.0 },        { "mix", "50 %", 50.0 },       { "mix", "100/4", 25.0 },
+        { "output", "3+2", 5.0 },      { "input", "-1.2b", -12.0 },   { "master", "-3.5 dB", -3.5 },
+        { "master", "0.3b", 3.0 },     { "master", "+6", 6.0 },
     };
     for (const auto& c : cases)
     {

@@ -3,7 +3,10 @@
 #include "support/ProcessorControl.h"
 #include "support/ProcessorInFreshHome.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -70,7 +73,8 @@ const CurveCase curveCases[] = {
     { "threshold -6 dB", threshold, -6.0f, 0.9375f, 1e-6f },
     { "look-ahead 0.1 ms is its own position", switchPos, 0.1f, 0.1f, 1e-6f },
     { "look-ahead 20 ms is the top position", switchPos, 20.0f, 20.0f, 1e-4f },
-    { "look-ahead 5 ms is cut to two decimals", switchPos, 5.0f, 15.91f, 1e-4f },
+    { "look-ahead 5 ms is at the step whose time is nearest", switchPos, 5.0f, 15.92f, 1e-4f },
+    { "look-ahead 0.0556 ms is on the curve above its knee", switchPos, 0.0556f, 2.67f, 1e-4f },
 };
 } // namespace
 
@@ -85,8 +89,6 @@ TEST (ParameterConversions, InverseCurvesGiveTheTimeOrRatioAsked)
     using namespace ParameterCurves;
     for (float ms = 0.0f; ms <= 50.0f; ms += 0.05f)
         EXPECT_NEAR (holdMsFromKnob (holdKnobFromMs (ms)), ms, 1e-5f + ms * 1e-5f) << ms;
-    for (float ms = 0.0f; ms <= 20.0f; ms += 0.05f)
-        EXPECT_NEAR (lookAheadMsFromPosition (lookAheadPositionFromMs (ms)), ms, 1e-5f + ms * 1e-5f) << ms;
     for (float r = 1.0f; r < 99.9f; r += 0.1f)
         EXPECT_NEAR (ratioFromKnob (ratioKnobFromRatio (r)), r, r * 1e-4f) << r;
     for (float r = -99.9f; r < -0.1f; r += 0.1f)
@@ -101,6 +103,42 @@ TEST (ParameterConversions, InverseCurvesGiveTheTimeOrRatioAsked)
     };
     for (const auto& e : ends)
         EXPECT_EQ (ratioKnobFromRatio (e.ratio), e.knob) << e.ratio;
+}
+
+/** The positions the look-ahead switch can take, as its slider snaps them. */
+std::vector<float> lookAheadSwitchSteps()
+{
+    const juce::NormalisableRange<double> range (0.0, AHEAD_MS_MAX, SWITCH_STEP);
+    std::vector<float> steps;
+    for (int k = 0; k <= juce::roundToInt (AHEAD_MS_MAX / SWITCH_STEP); ++k)
+        steps.push_back ((float)range.snapToLegalValue (k * SWITCH_STEP));
+    return steps;
+}
+
+TEST (ParameterConversions, EveryLookAheadSwitchPositionComesBackFromItsTime)
+{
+    using namespace ParameterCurves;
+    for (const float position : lookAheadSwitchSteps())
+        EXPECT_EQ (lookAheadSwitchPosition (lookAheadMsFromPosition (position)), position) << position;
+}
+
+TEST (ParameterConversions, ALookAheadTimeBetweenStepsGoesToTheStepWithTheNearestTime)
+{
+    // Every step's time, searched whole for each time: above its knee the curve gives 0.0233 to 0.113 ms again,
+    // the times of the steps below it, so the nearest time can lie in either part.
+    using namespace ParameterCurves;
+    const auto steps = lookAheadSwitchSteps();
+    std::vector<float> times;
+    for (const float position : steps)
+        times.push_back (lookAheadMsFromPosition (position));
+
+    for (float ms = 0.0f; ms <= AHEAD_MS_MAX; ms += 0.00037f)
+    {
+        float nearest = std::numeric_limits<float>::max();
+        for (const float time : times)
+            nearest = std::min (nearest, std::abs (time - ms));
+        EXPECT_EQ (std::abs (lookAheadMsFromPosition (lookAheadSwitchPosition (ms)) - ms), nearest) << ms;
+    }
 }
 
 TEST (ParameterConversions, NumbersFromOutsideAreBroughtIntoRange)

@@ -212,7 +212,7 @@ TEST_F (ProcessorState, SavedStateRestoresIntoAFreshInstance)
     EXPECT_EQ (q.fZoom.value, -42.0f);
     EXPECT_TRUE (q.aheOnOff.value && q.aheadOn.load());
     EXPECT_EQ (q.aheadMs.load(), 5.0f) << "applied as the exact time";
-    EXPECT_NEAR (q.recalledValues.lookAheadSwitch, 15.91f, 1e-4f) << "snapshot holds the cut switch position";
+    EXPECT_NEAR (q.recalledValues.lookAheadSwitch, 15.92f, 1e-4f) << "snapshot holds the step with the nearest time";
     EXPECT_TRUE (q.sideChainSet.value && q.externalSideChain.load() == 1);
     EXPECT_TRUE (q.audition.value && q.auditionOn.load());
     EXPECT_TRUE (q.inpSlider.value && q.inpSliderOn.load());
@@ -361,7 +361,7 @@ TEST_F (ProcessorState, ASavedStateMarksThePresetOnceAValueMovedAwayFromTheRecal
         { "feedback switched on", setTo (FEEDBACK_ID, 1.0f), false },
         { "processing switched off", setTo (ON_OFF_ID, 0.0f), false },
         { "side-chain source switched", [] (ZanOrvoAudioProcessor& p) { p.setSideChain (true); }, false },
-        { "look-ahead time stored back by a switch that shows it",
+        { "look-ahead time changed other than by its switch, which alone marks it",
           [] (ZanOrvoAudioProcessor& p)
           { p.aheTime.value = ParameterCurves::lookAheadMsFromPosition (p.recalledValues.lookAheadSwitch); },
           true },

@@ -1241,6 +1241,49 @@ TEST_F (HostedPlugin, OpeningItsEditorWithDisplayMarksNoPresetAsModified)
     }
 }
 
+TEST_F (HostedPlugin, TheLookAheadTimeOutlastsTenOpeningsOfItsEditorWithDisplayAndASessionReload)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    auto plugin = prepared (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    const auto savedTime = [] (juce::AudioPluginInstance& instance)
+    {
+        HostState state (instance);
+        return state.own == nullptr ? -1.0f : (float)state.own->getDoubleAttribute ("AHE_ID");
+    };
+
+    // Between the switch's steps, on them, and where the curve above its knee gives the times of the steps
+    // below it again (0.0556 ms).
+    for (const auto* text : { "0.0556", "0.05", "0.67", "1.86", "4", "10", "20" })
+    {
+        SCOPED_TRACE (text);
+        const float stored = (float)juce::String (text).getDoubleValue();
+        restoreWith (*plugin, { { "AHE_ON_OFF_ID", "1" }, { "AHE_ID", text } });
+        const auto bookkeeping = HostState (*plugin).presetBookkeeping();
+
+        for (int opening = 0; opening < 10; ++opening)
+        {
+            HostWindow window (*plugin);
+            ASSERT_NE (window.editor, nullptr);
+            runMessageLoopFor (20);
+        }
+        EXPECT_EQ (savedTime (*plugin), stored) << "after ten openings";
+        EXPECT_EQ (HostState (*plugin).presetBookkeeping(), bookkeeping) << "the openings mark nothing";
+
+        // The session reloaded into a new instance whose editor is open.
+        const auto session = HostState::savedBy (*plugin);
+        auto reloaded = prepared (48000.0, 512);
+        ASSERT_NE (reloaded, nullptr);
+        HostWindow window (*reloaded);
+        ASSERT_NE (window.editor, nullptr);
+        reloaded->setStateInformation (session.getData(), (int)session.getSize());
+        runMessageLoopFor (20);
+        EXPECT_EQ (savedTime (*reloaded), stored) << "after the reload";
+    }
+}
+
 TEST_F (HostedPlugin, AChangeFromTheHostWhileItsEditorWithDisplayIsClosedMarksThePreset)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
