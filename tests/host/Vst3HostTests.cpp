@@ -1223,9 +1223,9 @@ TEST_F (HostedPlugin, OpeningItsEditorWithDisplayMarksNoPresetAsModified)
         runMessageLoopFor (300);
         EXPECT_EQ (bookkeeping(), fresh) << "first open";
 
-        RealPointer pointer;
-        ASSERT_TRUE (pointer.isValid());
-        pointer.click (nextPresetArrow);
+        RealPointer mouse;
+        ASSERT_TRUE (mouse.isValid());
+        mouse.click (nextPresetArrow);
         EXPECT_TRUE (waitFor ([&] { return bookkeeping().endsWith (".zpx"); })) << "a preset file is shown";
         loaded = bookkeeping();
         EXPECT_TRUE (loaded.startsWith ("1 ")) << loaded;
@@ -1303,8 +1303,8 @@ TEST_F (HostedPlugin, AChangeFromTheHostWhileItsEditorWithDisplayIsClosedMarksTh
         { "no change, the editor reopened", false, false },
     };
 
-    RealPointer pointer;
-    ASSERT_TRUE (pointer.isValid());
+    RealPointer mouse;
+    ASSERT_TRUE (mouse.isValid());
     const juce::Point<int> awayFromTheStrip{ 5, 200 };
 
     for (const auto& c : cases)
@@ -1320,11 +1320,11 @@ TEST_F (HostedPlugin, AChangeFromTheHostWhileItsEditorWithDisplayIsClosedMarksTh
             HostWindow window (*plugin);
             ASSERT_NE (window.editor, nullptr);
             runMessageLoopFor (300);
-            pointer.click (nextPresetArrow);
+            mouse.click (nextPresetArrow);
             ASSERT_TRUE (waitFor ([&] { return bookkeeping().endsWith (".zpx"); })) << "a preset file is shown";
             loaded = bookkeeping();
             ASSERT_TRUE (loaded.startsWith ("1 ")) << loaded;
-            pointer.moveTo (awayFromTheStrip);
+            mouse.moveTo (awayFromTheStrip);
             unmarked = settledPresetText (*window.editor);
             ASSERT_FALSE (unmarked.empty()) << "the strip shows the preset";
         }
@@ -1425,9 +1425,9 @@ TEST_F (HostedPlugin, OpensItsEditorWithDisplayOverPresetNamesThatAreNotUtf8AndL
 
     // The previous arrow from Default wraps to the last entry: the preset at the top of the folder, after
     // every folder's presets.
-    RealPointer pointer;
-    ASSERT_TRUE (pointer.isValid());
-    pointer.click (previousPresetArrow);
+    RealPointer mouse;
+    ASSERT_TRUE (mouse.isValid());
+    mouse.click (previousPresetArrow);
     EXPECT_TRUE (waitFor ([&] { return std::abs (thresholdParameter->getValue() - loadedValue) < 1.0e-4f; }))
         << "the preset named by the byte 0x80 is loaded";
     HostState state (*plugin);
@@ -1445,8 +1445,8 @@ TEST_F (HostedPlugin, ASessionWithDisplayShowsAndSavesItsLatin1PresetBesideALook
     const auto cafe = root + "/Caf\xe9.zpx";              // Latin-1, as an older system wrote it
     const auto lookAlike = root + "/Caf\xef\xbf\xbd.zpx"; // named with the replacement character itself
     const auto earlier = root + "/Aardvark.zpx";          // sorts before both
-    RealPointer pointer;
-    ASSERT_TRUE (pointer.isValid());
+    RealPointer mouse;
+    ASSERT_TRUE (mouse.isValid());
 
     // The session: Café, the one preset at the top of the folder, loaded with the previous arrow from Default.
     juce::MemoryBlock session;
@@ -1460,7 +1460,7 @@ TEST_F (HostedPlugin, ASessionWithDisplayShowsAndSavesItsLatin1PresetBesideALook
         HostWindow window (*plugin);
         ASSERT_NE (window.editor, nullptr);
         runMessageLoopFor (300);
-        pointer.click (previousPresetArrow);
+        mouse.click (previousPresetArrow);
         ASSERT_TRUE (waitFor ([&] { return std::abs (threshold->getValue() - loadedValue) < 1.0e-4f; }));
         session = HostState::savedBy (*plugin);
     }
@@ -1484,9 +1484,9 @@ TEST_F (HostedPlugin, ASessionWithDisplayShowsAndSavesItsLatin1PresetBesideALook
 
     // Options > Save from the keyboard: Options is the menu's last item, Save the second of its submenu.
     setParameter (*plugin, "03. Threshold", "-41.5");
-    pointer.click (presetBox);
+    mouse.click (presetBox);
     runMessageLoopFor (300);
-    pointer.pressKeys ({ XK_Up, XK_Right, XK_Down, XK_Return });
+    mouse.pressKeys ({ XK_Up, XK_Right, XK_Down, XK_Return });
     EXPECT_TRUE (waitFor ([&] { return readRaw (cafe).find ("value=\"-41.5\"") != std::string::npos; }))
         << "Save wrote Café";
     runMessageLoopFor (100);
@@ -1509,17 +1509,17 @@ TEST_F (HostedPlugin, ALinkToProcThatSortsFirstLeavesTheArrowsWithDisplayEveryPr
     ASSERT_NE (window.editor, nullptr);
     runMessageLoopFor (300);
 
-    RealPointer pointer;
-    ASSERT_TRUE (pointer.isValid());
+    RealPointer mouse;
+    ASSERT_TRUE (mouse.isValid());
     const auto bookkeeping = [&] { return HostState (*plugin).presetBookkeeping(); };
     for (const auto* expected : { "1 2 Gentle bass.zpx", "1 3 Gentle stroke.zpx" })
     {
-        pointer.click (nextPresetArrow);
+        mouse.click (nextPresetArrow);
         EXPECT_TRUE (waitFor ([&] { return bookkeeping() == expected; })) << bookkeeping();
     }
-    pointer.click (previousPresetArrow);
-    pointer.click (previousPresetArrow);
-    pointer.click (previousPresetArrow);
+    mouse.click (previousPresetArrow);
+    mouse.click (previousPresetArrow);
+    mouse.click (previousPresetArrow);
     EXPECT_TRUE (waitFor ([&] { return bookkeeping() == "1 54 Walec.zpx"; })) << "the last entry, past Default";
 }
 
