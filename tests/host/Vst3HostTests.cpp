@@ -1,6 +1,9 @@
 // The built VST3 loaded through the framework's own hosting classes: what any host sees of it.
 // Only the *WithDisplay* tests open the editor, in a real window under a virtual X server.
 
+// The tests that tell the host's X errors from the plug-in's name the host's own connection of the framework.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "support/FreshHome.h"
 #include "support/MessageLoop.h"
 #include "support/ParameterNames.h"
@@ -1099,15 +1102,15 @@ private:
     XImage* image = nullptr;
 };
 
-/** The host's window of the plug-in's editor, shown at the top left of the screen. */
+/** The host's window of the plug-in's editor, shown at the top left of the screen or at the given place. */
 struct HostWindow
 {
-    explicit HostWindow (juce::AudioPluginInstance& pluginIn) : plugin (pluginIn)
+    explicit HostWindow (juce::AudioPluginInstance& pluginIn, juce::Point<int> topLeft = {}) : plugin (pluginIn)
     {
         editor.reset (plugin.createEditorIfNeeded());
         if (editor == nullptr)
             return;
-        editor->setTopLeftPosition (0, 0);
+        editor->setTopLeftPosition (topLeft);
         editor->addToDesktop (0);
         editor->setVisible (true);
     }
@@ -1220,9 +1223,9 @@ TEST_F (HostedPlugin, OpeningItsEditorWithDisplayMarksNoPresetAsModified)
         runMessageLoopFor (300);
         EXPECT_EQ (bookkeeping(), fresh) << "first open";
 
-        RealPointer pointer;
-        ASSERT_TRUE (pointer.isValid());
-        pointer.click (nextPresetArrow);
+        RealPointer mouse;
+        ASSERT_TRUE (mouse.isValid());
+        mouse.click (nextPresetArrow);
         EXPECT_TRUE (waitFor ([&] { return bookkeeping().endsWith (".zpx"); })) << "a preset file is shown";
         loaded = bookkeeping();
         EXPECT_TRUE (loaded.startsWith ("1 ")) << loaded;
@@ -1300,8 +1303,8 @@ TEST_F (HostedPlugin, AChangeFromTheHostWhileItsEditorWithDisplayIsClosedMarksTh
         { "no change, the editor reopened", false, false },
     };
 
-    RealPointer pointer;
-    ASSERT_TRUE (pointer.isValid());
+    RealPointer mouse;
+    ASSERT_TRUE (mouse.isValid());
     const juce::Point<int> awayFromTheStrip{ 5, 200 };
 
     for (const auto& c : cases)
@@ -1317,11 +1320,11 @@ TEST_F (HostedPlugin, AChangeFromTheHostWhileItsEditorWithDisplayIsClosedMarksTh
             HostWindow window (*plugin);
             ASSERT_NE (window.editor, nullptr);
             runMessageLoopFor (300);
-            pointer.click (nextPresetArrow);
+            mouse.click (nextPresetArrow);
             ASSERT_TRUE (waitFor ([&] { return bookkeeping().endsWith (".zpx"); })) << "a preset file is shown";
             loaded = bookkeeping();
             ASSERT_TRUE (loaded.startsWith ("1 ")) << loaded;
-            pointer.moveTo (awayFromTheStrip);
+            mouse.moveTo (awayFromTheStrip);
             unmarked = settledPresetText (*window.editor);
             ASSERT_FALSE (unmarked.empty()) << "the strip shows the preset";
         }
@@ -1422,9 +1425,9 @@ TEST_F (HostedPlugin, OpensItsEditorWithDisplayOverPresetNamesThatAreNotUtf8AndL
 
     // The previous arrow from Default wraps to the last entry: the preset at the top of the folder, after
     // every folder's presets.
-    RealPointer pointer;
-    ASSERT_TRUE (pointer.isValid());
-    pointer.click (previousPresetArrow);
+    RealPointer mouse;
+    ASSERT_TRUE (mouse.isValid());
+    mouse.click (previousPresetArrow);
     EXPECT_TRUE (waitFor ([&] { return std::abs (thresholdParameter->getValue() - loadedValue) < 1.0e-4f; }))
         << "the preset named by the byte 0x80 is loaded";
     HostState state (*plugin);
@@ -1442,8 +1445,8 @@ TEST_F (HostedPlugin, ASessionWithDisplayShowsAndSavesItsLatin1PresetBesideALook
     const auto cafe = root + "/Caf\xe9.zpx";              // Latin-1, as an older system wrote it
     const auto lookAlike = root + "/Caf\xef\xbf\xbd.zpx"; // named with the replacement character itself
     const auto earlier = root + "/Aardvark.zpx";          // sorts before both
-    RealPointer pointer;
-    ASSERT_TRUE (pointer.isValid());
+    RealPointer mouse;
+    ASSERT_TRUE (mouse.isValid());
 
     // The session: Café, the one preset at the top of the folder, loaded with the previous arrow from Default.
     juce::MemoryBlock session;
@@ -1457,7 +1460,7 @@ TEST_F (HostedPlugin, ASessionWithDisplayShowsAndSavesItsLatin1PresetBesideALook
         HostWindow window (*plugin);
         ASSERT_NE (window.editor, nullptr);
         runMessageLoopFor (300);
-        pointer.click (previousPresetArrow);
+        mouse.click (previousPresetArrow);
         ASSERT_TRUE (waitFor ([&] { return std::abs (threshold->getValue() - loadedValue) < 1.0e-4f; }));
         session = HostState::savedBy (*plugin);
     }
@@ -1481,9 +1484,9 @@ TEST_F (HostedPlugin, ASessionWithDisplayShowsAndSavesItsLatin1PresetBesideALook
 
     // Options > Save from the keyboard: Options is the menu's last item, Save the second of its submenu.
     setParameter (*plugin, "03. Threshold", "-41.5");
-    pointer.click (presetBox);
+    mouse.click (presetBox);
     runMessageLoopFor (300);
-    pointer.pressKeys ({ XK_Up, XK_Right, XK_Down, XK_Return });
+    mouse.pressKeys ({ XK_Up, XK_Right, XK_Down, XK_Return });
     EXPECT_TRUE (waitFor ([&] { return readRaw (cafe).find ("value=\"-41.5\"") != std::string::npos; }))
         << "Save wrote Café";
     runMessageLoopFor (100);
@@ -1506,16 +1509,313 @@ TEST_F (HostedPlugin, ALinkToProcThatSortsFirstLeavesTheArrowsWithDisplayEveryPr
     ASSERT_NE (window.editor, nullptr);
     runMessageLoopFor (300);
 
-    RealPointer pointer;
-    ASSERT_TRUE (pointer.isValid());
+    RealPointer mouse;
+    ASSERT_TRUE (mouse.isValid());
     const auto bookkeeping = [&] { return HostState (*plugin).presetBookkeeping(); };
     for (const auto* expected : { "1 2 Gentle bass.zpx", "1 3 Gentle stroke.zpx" })
     {
-        pointer.click (nextPresetArrow);
+        mouse.click (nextPresetArrow);
         EXPECT_TRUE (waitFor ([&] { return bookkeeping() == expected; })) << bookkeeping();
     }
-    pointer.click (previousPresetArrow);
-    pointer.click (previousPresetArrow);
-    pointer.click (previousPresetArrow);
+    mouse.click (previousPresetArrow);
+    mouse.click (previousPresetArrow);
+    mouse.click (previousPresetArrow);
     EXPECT_TRUE (waitFor ([&] { return bookkeeping() == "1 54 Walec.zpx"; })) << "the last entry, past Default";
+}
+
+namespace
+{
+/** A connection of the host's own to the X server, for what a host does to windows behind the plug-in's
+    back: covering them, sending them XEmbed messages, destroying them. */
+class HostConnection
+{
+public:
+    HostConnection() : display (XOpenDisplay (nullptr)) {}
+
+    ~HostConnection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    HostConnection (const HostConnection&) = delete;
+    HostConnection& operator= (const HostConnection&) = delete;
+
+    bool isValid() const { return display != nullptr; }
+    Display* get() const { return display; }
+
+    /** The window the plug-in's editor draws in: the one the hosting classes embedded below the host's
+        own window and its XEmbed socket. */
+    ::Window pluginWindowOf (juce::Component& hostWindow) const
+    {
+        auto* peer = hostWindow.getPeer();
+        if (peer == nullptr)
+            return 0;
+
+        for (auto socket : childrenOf ((::Window) (juce::pointer_sized_uint)peer->getNativeHandle()))
+            for (auto embedded : childrenOf (socket))
+            {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes (display, embedded, &attributes) != 0 && attributes.c_class == InputOutput)
+                    return embedded;
+            }
+
+        return 0;
+    }
+
+    ::Window parentOf (::Window window) const
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree (children);
+        return parent;
+    }
+
+    /** Queues an XEmbed message for the embedded window, as a host's socket sends it. */
+    void sendXEmbed (::Window embedded, long message, long window = 0) const
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = embedded;
+        event.xclient.message_type = XInternAtom (display, "_XEMBED", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = CurrentTime;
+        event.xclient.data.l[1] = message;
+        event.xclient.data.l[3] = window;
+        XSendEvent (display, embedded, False, NoEventMask, &event);
+        XSync (display, False);
+    }
+
+    /** The colour the screen shows at a point, whichever window it belongs to. */
+    juce::uint32 screenColourAt (juce::Point<int> onScreen) const
+    {
+        XSync (display, False);
+        auto* image =
+            XGetImage (display, XDefaultRootWindow (display), onScreen.x, onScreen.y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0;
+        const auto colour = (juce::uint32)XGetPixel (image, 0, 0) & 0xFFFFFFu;
+        XDestroyImage (image);
+        return colour;
+    }
+
+    void destroy (::Window window) const
+    {
+        XDestroyWindow (display, window);
+        XSync (display, False);
+    }
+
+    /** A window of the host's own over the given area of the screen, in a colour the plug-in never paints. */
+    ::Window cover (juce::Rectangle<int> area, unsigned long colour) const
+    {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = colour;
+        const auto window = XCreateWindow (display, XDefaultRootWindow (display), area.getX(), area.getY(),
+                                           (unsigned)area.getWidth(), (unsigned)area.getHeight(), 0, CopyFromParent,
+                                           InputOutput, nullptr, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised (display, window);
+        XSync (display, False);
+        return window;
+    }
+
+private:
+    std::vector<::Window> childrenOf (::Window window) const
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        std::vector<::Window> result;
+        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return result;
+        result.assign (children, children + count);
+        if (children != nullptr)
+            XFree (children);
+        return result;
+    }
+
+    Display* display;
+};
+
+/** The host's X error handler, installed before any plug-in window exists, as GTK installs one that ends the
+    process on any error of any connection in it. This one records each error with its connection instead. */
+class HostErrorHandler
+{
+public:
+    HostErrorHandler() : previous (XSetErrorHandler (&record)) { errors().clear(); }
+    ~HostErrorHandler() { XSetErrorHandler (previous); }
+
+    HostErrorHandler (const HostErrorHandler&) = delete;
+    HostErrorHandler& operator= (const HostErrorHandler&) = delete;
+
+    /** The errors that reached the host from connections other than the given ones of the host's own. */
+    static juce::StringArray fromConnectionsOtherThan (std::initializer_list<Display*> hostConnections)
+    {
+        juce::StringArray foreign;
+        for (const auto& error : errors())
+            if (std::find (hostConnections.begin(), hostConnections.end(), error.display) == hostConnections.end())
+                foreign.add ("error " + juce::String (error.code) + " of request " + juce::String (error.request) +
+                             " on 0x" + juce::String::toHexString ((juce::int64)error.resource));
+        return foreign;
+    }
+
+private:
+    struct Error
+    {
+        Display* display;
+        int code, request;
+        unsigned long resource;
+    };
+
+    static std::vector<Error>& errors()
+    {
+        static std::vector<Error> seen;
+        return seen;
+    }
+
+    static int record (Display* display, XErrorEvent* event)
+    {
+        errors().push_back ({ display, event->error_code, event->request_code, event->resourceid });
+        return 0;
+    }
+
+    XErrorHandler previous;
+};
+} // namespace
+
+TEST_F (HostedPlugin, ItsEditorWithDisplayNeverHandsTheHostAnXErrorForAWindowThatIsGone)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    const HostErrorHandler hostHandler;
+    const HostConnection host;
+    ASSERT_TRUE (host.isValid());
+    auto* hostFramework = juce::XWindowSystem::getInstance()->getDisplay();
+
+    enum XEmbedMessage : long
+    {
+        embeddedNotify = 0,
+        focusIn = 4,
+        focusOut = 5
+    };
+    enum class Gone
+    {
+        socket,
+        hostWindow
+    };
+    const struct
+    {
+        const char* name;
+        Gone gone;
+    } cases[] = {
+        { "the socket the editor is embedded in", Gone::socket },
+        { "the host's whole window", Gone::hostWindow },
+    };
+
+    // Editors of two instances opened, embedded, focused and unfocused by the host, and deleted, in turn: each
+    // time the host's window goes away while the plug-in has the socket's messages still to read.
+    std::unique_ptr<juce::AudioPluginInstance> plugins[] = { prepared (48000.0, 512), prepared (48000.0, 512) };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases)
+            for (auto& plugin : plugins)
+            {
+                SCOPED_TRACE (c.name);
+                ASSERT_NE (plugin, nullptr);
+                HostWindow window (*plugin);
+                ASSERT_NE (window.editor, nullptr);
+                ::Window embedded = 0;
+                ASSERT_TRUE (waitFor ([&] { return (embedded = host.pluginWindowOf (*window.editor)) != 0; }));
+                runMessageLoopFor (100);
+
+                const auto socket = host.parentOf (embedded);
+                host.sendXEmbed (embedded, embeddedNotify, (long)socket);
+                host.sendXEmbed (embedded, focusIn);
+                host.sendXEmbed (embedded, focusOut);
+                host.destroy (c.gone == Gone::socket ? socket : host.parentOf (socket));
+                runMessageLoopFor (200);
+            }
+
+    plugins[0].reset();
+    plugins[1].reset();
+    runMessageLoopFor (100);
+    EXPECT_EQ (HostErrorHandler::fromConnectionsOtherThan ({ hostFramework, host.get() }).joinIntoString ("\n"),
+               juce::String())
+        << "X errors of the plug-in's own requests reached the host's handler";
+}
+
+TEST_F (HostedPlugin, EditorsWithDisplayKeepPaintingAndTakingClicksWhenAnotherInstanceIsDeleted)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    const HostConnection host;
+    ASSERT_TRUE (host.isValid());
+    RealPointer mouse;
+    ASSERT_TRUE (mouse.isValid());
+
+    // Ardour's close button hides the window of an editor and leaves it attached; deleting an instance deletes
+    // its editor first, then the instance. All of a host's editors share its one run loop.
+    const struct
+    {
+        const char* name;
+        bool deletedOneShown, remainingOneReshown;
+    } cases[] = {
+        { "both editors shown", true, false },
+        { "the deleted instance's editor closed before", false, false },
+        { "the remaining editor closed and shown again afterwards", true, true },
+    };
+
+    const juce::Point<int> remainingAt{ 0, 450 }, deletedAt{ 760, 0 }, backgroundSpot{ 5, 200 }, onOffTile{ 32, 18 };
+    const juce::uint32 background = 0x313436, coverColour = 0xFF00FF;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto deleted = prepared (48000.0, 512);
+        auto remaining = prepared (48000.0, 512);
+        ASSERT_NE (deleted, nullptr);
+        ASSERT_NE (remaining, nullptr);
+
+        auto deletedWindow = std::make_unique<HostWindow> (*deleted, deletedAt);
+        HostWindow remainingWindow (*remaining, remainingAt);
+        ASSERT_NE (deletedWindow->editor, nullptr);
+        ASSERT_NE (remainingWindow.editor, nullptr);
+        auto& editor = *remainingWindow.editor;
+        const auto shows = [&] (juce::uint32 colour)
+        { return host.screenColourAt (remainingAt + backgroundSpot) == colour; };
+        ASSERT_TRUE (waitFor ([&] { return shows (background); }));
+
+        if (!c.deletedOneShown)
+        {
+            deletedWindow->editor->setVisible (false);
+            runMessageLoopFor (100);
+        }
+
+        deletedWindow.reset();
+        deleted.reset();
+        runMessageLoopFor (200);
+
+        if (c.remainingOneReshown)
+        {
+            editor.setVisible (false);
+            runMessageLoopFor (100);
+            editor.setVisible (true);
+        }
+
+        // A window of the host covers part of the editor and goes away: the editor paints the area again.
+        const auto cover = host.cover ({ remainingAt.x, remainingAt.y + 150, 200, 100 }, coverColour);
+        ASSERT_TRUE (waitFor ([&] { return shows (coverColour); }));
+        host.destroy (cover);
+        EXPECT_TRUE (waitFor ([&] { return shows (background); }, 3000)) << "the uncovered area is painted again";
+
+        // A real click on its on/off tile switches the processing off.
+        auto* onOff = findParameter (*remaining, "14. On/Off");
+        ASSERT_NE (onOff, nullptr);
+        ASSERT_GT (onOff->getValue(), 0.5f);
+        mouse.click (remainingAt + onOffTile);
+        EXPECT_TRUE (waitFor ([&] { return onOff->getValue() < 0.5f; }, 3000)) << "the click reached the editor";
+    }
 }
