@@ -57,32 +57,20 @@ std::unique_ptr<juce::XmlElement> parseStateContainer (const void* data, int siz
 }
 
 /** Names the preset file in a state. XML holds characters, and a path that is no valid UTF-8 would come back
-    with replacement characters in place of its bytes, naming another file or none. "PresetFile" stays the
-    path as text, which is all that sessions saved before held and what older versions read; only such a
-    path gets its exact bytes in "PresetFileBytes" besides. */
+    with replacement characters in place of its bytes, naming another file or none: such a path keeps its
+    exact bytes in "PresetFileBytes" besides "PresetFile", which older versions read. */
 void writePresetFile (juce::XmlElement& root, const juce::File& file)
 {
-    const auto path = file == juce::File() ? juce::String() : file.getFullPathName();
-    root.setAttribute (presetFileAttribute, path);
-
-    // The tree carries along whatever a restored state held: a stale byte form is removed.
-    if (asXmlText (path) == path)
-        root.removeAttribute (presetFileBytesAttribute);
-    else
-        root.setAttribute (presetFileBytesAttribute, escapeBytes (path));
+    // The tree carries along whatever a restored state held: a stale byte form goes with the new path.
+    setBytesAttribute (root, presetFileAttribute, presetFileBytesAttribute,
+                       file == juce::File() ? juce::String() : file.getFullPathName());
 }
 
-/** The preset file that a state names: the exact bytes where the state holds them and they are still what
-    "PresetFile" says as text. An older version that restored this state and showed another preset wrote
-    its own "PresetFile" and carried the byte form along unchanged. */
+/** The preset file that a state names. An older version that restored this state and showed another preset
+    wrote its own "PresetFile" and carried the byte form along unchanged: that "PresetFile" holds. */
 juce::File readPresetFile (const juce::XmlElement& root)
 {
-    auto path = root.getStringAttribute (presetFileAttribute);
-
-    if (root.hasAttribute (presetFileBytesAttribute))
-        if (const auto bytes = unescapeBytes (root.getStringAttribute (presetFileBytesAttribute));
-            bytes.has_value() && asXmlText (*bytes) == path)
-            path = *bytes;
+    const auto path = getBytesAttribute (root, presetFileAttribute, presetFileBytesAttribute);
 
     // Only a path is kept: the file it names is never opened because a state mentions it.
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();

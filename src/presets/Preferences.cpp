@@ -1,6 +1,7 @@
 #include "Preferences.h"
 
 #include "presets/SafeFileWriter.h"
+#include "shared/EscapedBytes.h"
 #include "shared/XmlParseGuard.h"
 #include "shared/ZanConstants.h"
 
@@ -13,6 +14,12 @@ const juce::Identifier sizeAttribute{ "plugin_size" };
 const juce::Identifier presetFolderAttribute{ "preset_dir_path" };
 const juce::Identifier defaultPresetAttribute{ "default_preset_file" };
 const juce::Identifier presetsExistAttribute{ "presets_exist" };
+
+// A path that is no valid UTF-8 would come back from XML with replacement characters in place of its bytes,
+// naming another folder or none: such a path keeps its bytes in these besides the text that older versions
+// read (see setBytesAttribute).
+const juce::Identifier presetFolderBytesAttribute{ "preset_dir_path_bytes" };
+const juce::Identifier defaultPresetBytesAttribute{ "default_preset_file_bytes" };
 
 constexpr float minHeight = 223.0f;
 constexpr float maxHeight = 892.0f;
@@ -121,10 +128,11 @@ void getAttributeFromZanOrvoPreferences (float* height, PluginSize* size, juce::
     if (size != nullptr)
         *size = sizeFrom (root);
     if (presetFolder != nullptr)
-        *presetFolder = root.hasAttribute (presetFolderAttribute) ? root.getStringAttribute (presetFolderAttribute)
-                                                                  : getDefaultPresetFolderPath();
+        *presetFolder = root.hasAttribute (presetFolderAttribute)
+                            ? getBytesAttribute (root, presetFolderAttribute, presetFolderBytesAttribute)
+                            : getDefaultPresetFolderPath();
     if (defaultPresetFile != nullptr)
-        *defaultPresetFile = root.getStringAttribute (defaultPresetAttribute);
+        *defaultPresetFile = getBytesAttribute (root, defaultPresetAttribute, defaultPresetBytesAttribute);
     if (presetsExist != nullptr)
         *presetsExist = root.getBoolAttribute (presetsExistAttribute, false);
 }
@@ -154,9 +162,9 @@ bool saveZanOrvoPreferences (const float* height, const PluginSize* size, const 
     if (size != nullptr)
         root->setAttribute (sizeAttribute, *size);
     if (presetFolder != nullptr)
-        root->setAttribute (presetFolderAttribute, *presetFolder);
+        setBytesAttribute (*root, presetFolderAttribute, presetFolderBytesAttribute, *presetFolder);
     if (defaultPresetFile != nullptr)
-        root->setAttribute (defaultPresetAttribute, *defaultPresetFile);
+        setBytesAttribute (*root, defaultPresetAttribute, defaultPresetBytesAttribute, *defaultPresetFile);
     if (presetsExist != nullptr)
         root->setAttribute (presetsExistAttribute, *presetsExist ? 1 : 0);
 

@@ -83,3 +83,27 @@ juce::String asXmlText (const juce::String& bytes)
 {
     return juce::String (bytes.toUTF32());
 }
+
+void setBytesAttribute (juce::XmlElement& element, const juce::Identifier& textName, const juce::Identifier& bytesName,
+                        const juce::String& bytes)
+{
+    element.setAttribute (textName, bytes);
+
+    if (asXmlText (bytes) == bytes)
+        element.removeAttribute (bytesName);
+    else
+        element.setAttribute (bytesName, escapeBytes (bytes));
+}
+
+juce::String getBytesAttribute (const juce::XmlElement& element, const juce::Identifier& textName,
+                                const juce::Identifier& bytesName)
+{
+    const auto text = element.getStringAttribute (textName);
+
+    if (element.hasAttribute (bytesName))
+        if (const auto bytes = unescapeBytes (element.getStringAttribute (bytesName));
+            bytes.has_value() && asXmlText (*bytes) == text)
+            return *bytes;
+
+    return text;
+}

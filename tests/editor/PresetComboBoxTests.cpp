@@ -4,6 +4,7 @@
 #include "editor/PresetComboBox.h"
 #include "engine/ZanOrvoAudioProcessor.h"
 #include "presets/Preferences.h"
+#include "presets/PresetDocument.h"
 #include "presets/ScriptedPresetDialogs.h"
 #include "presets/ScriptedTrash.h"
 #include "presets/SmallDisk.h"
@@ -12,6 +13,7 @@
 #include "support/MessageLoop.h"
 #include "support/ProcessorControl.h"
 #include "support/ProcessorInFreshHome.h"
+#include "support/RawFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <sys/stat.h>
@@ -365,6 +369,11 @@ protected:
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "needs a display; ctest runs it under Xvfb";
 
+        openEditor();
+    }
+
+    void openEditor()
+    {
         editor = std::make_unique<BareEditor> (*processor);
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -372,6 +381,17 @@ protected:
         // A menu closes itself once the program loses the keyboard focus, as it does when the user switches
         // to another application; with no window manager the focus goes only where it is sent.
         editor->getPeer()->grabFocus();
+    }
+
+    /** Closes the editor and deletes the plug-in, then makes a new instance and opens its editor, as a host
+        does in the next session. */
+    void startNewInstance()
+    {
+        browser.reset();
+        editor.reset();
+        runMessageLoopFor (20);
+        processor = std::make_unique<ZanOrvoAudioProcessor>();
+        openEditor();
     }
 
     void TearDown() override
@@ -790,4 +810,83 @@ TEST_F (PresetStripWithDisplay, AFailedSaveSaysWhyInTheBoxTheUserSees)
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << c.what;
         browser.reset();
     }
+}
+
+TEST_F (PresetStripWithDisplay, AFolderChosenByItsBytesIsTheOneTheNextInstanceListsAndSavesInto)
+{
+    const struct
+    {
+        const char* what;
+        const char* name; // of the folder, in HOME
+        bool validUtf8;
+    } cases[] = {
+        { "Latin-1", "Pr\xe9sets", false },
+        { "a Windows euro sign beside percent signs", "\x80 deals 50%", false },
+        { "valid UTF-8", "Caf\xc3\xa9 50%", true },
+    };
+    float thresholdDb = -41.0f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto folder = bytesOf (home) + "/" + c.name;
+        ASSERT_EQ (::mkdir (folder.c_str(), 0755), 0);
+        setPlain (*processor, THRESHOLD_ID, thresholdDb);
+        const auto document = createPresetDocument (*processor);
+        ASSERT_NE (document, nullptr);
+        ASSERT_TRUE (writeRaw (folder + "/Kept.zpx", document->toString().toStdString()));
+
+        // Options > Change preset folder, in the editor of one instance.
+        startNewInstance();
+        place (makeBrowser());
+        dialogs.log.clear();
+        dialogs.willChoose (fileAt (folder));
+        clickBox();
+        ASSERT_NO_FATAL_FAILURE (pick ({ "Options", "Change preset folder" }));
+        EXPECT_TRUE (dialogs.errors.isEmpty()) << dialogs.errors.joinIntoString ("\n");
+        EXPECT_EQ (shownText(), "No preset selected");
+
+        // The preferences say what they said before to a reader of their text, and hold the bytes besides
+        // only where that text is not the name.
+        const auto preferences = juce::XmlDocument::parse (getPreferencesFile());
+        ASSERT_NE (preferences, nullptr);
+        EXPECT_EQ (preferences->getStringAttribute ("preset_dir_path"),
+                   juce::String (fileAt (folder).getFullPathName().toUTF32()));
+        EXPECT_EQ (preferences->hasAttribute ("preset_dir_path_bytes"), !c.validUtf8);
+
+        // The next instance lists that folder's presets and loads them.
+        startNewInstance();
+        place (makeBrowser());
+        clickBox();
+        ASSERT_NE (menuItem ("Kept"), nullptr);
+        ASSERT_NO_FATAL_FAILURE (pick ({ "Kept" }));
+        EXPECT_FLOAT_EQ (threshold(), thresholdDb);
+        EXPECT_EQ (bytesOf (processor->getPresetFile()), folder + "/Kept.zpx");
+
+        // Save as into that folder asks nothing more and writes there.
+        edit (-30.0f);
+        dialogs.log.clear();
+        dialogs.willChoose (fileAt (folder + "/New.zpx"));
+        clickBox();
+        ASSERT_NO_FATAL_FAILURE (pick ({ "Options", "Save as..." }));
+        EXPECT_EQ (dialogs.titles(), juce::StringArray ("Save as..."));
+        EXPECT_TRUE (dialogs.errors.isEmpty()) << dialogs.errors.joinIntoString ("\n");
+        EXPECT_EQ (namesIn (folder), (std::set<std::string>{ "Kept.zpx", "New.zpx" }));
+        EXPECT_EQ (shownText(), "New");
+        EXPECT_NE (readRaw (folder + "/New.zpx").find ("value=\"-30.0\""), std::string::npos);
+        thresholdDb += 1.0f;
+    }
+
+    // A dialog that hands back a name's text instead of its bytes names no folder: the user is told, and the
+    // folder chosen before stays.
+    const auto chosenBefore = bytesOf (model().getMenu().getFolder());
+    const auto asText = juce::String (fileAt (bytesOf (home) + "/Pr\xe9sets").getFullPathName().toUTF32());
+    dialogs.willChoose (juce::File (asText));
+    clickBox();
+    ASSERT_NO_FATAL_FAILURE (pick ({ "Options", "Change preset folder" }));
+    ASSERT_EQ (dialogs.errors.size(), 1);
+    EXPECT_TRUE (dialogs.errors[0].startsWith ("Preset folder not changed: " + asText)) << dialogs.errors[0];
+    startNewInstance();
+    place (makeBrowser());
+    EXPECT_EQ (bytesOf (model().getMenu().getFolder()), chosenBefore);
 }

@@ -246,6 +246,34 @@ TEST_F (ByteNamedPresets, ASessionShowsAndSavesThePresetItNamedBesideALookAlike)
     EXPECT_EQ (namesIn (folder), names);
 }
 
+TEST_F (ByteNamedPresets, AHomeNamedInLatin1KeepsTheFactoryFolderAndTheDefaultPresetInThePreferences)
+{
+    const auto latin1Home = bytesOf (home) + "/Jos\xe9";
+    ASSERT_EQ (::mkdir (latin1Home.c_str(), 0755), 0);
+    ::setenv ("HOME", latin1Home.c_str(), 1);
+
+    // The first instance in that home writes the factory presets there; the user restores them and saves a
+    // default preset, and the preferences record both paths.
+    processor = std::make_unique<ZanOrvoAudioProcessor>();
+    model = std::make_unique<PresetBrowserModel> (*processor, dialogs, trash);
+    dialogs.willAnswer (true);
+    model->restoreFactory();
+    dialogs.willAnswer (true);
+    model->saveAsDefault();
+    EXPECT_TRUE (dialogs.errors.isEmpty()) << dialogs.errors.joinIntoString ("\n");
+
+    // The next instance lists the factory tree.
+    model.reset();
+    processor = std::make_unique<ZanOrvoAudioProcessor>();
+    model = std::make_unique<PresetBrowserModel> (*processor, dialogs, trash);
+    EXPECT_EQ (bytesOf (model->getMenu().getFolder()), bytesOf (juce::File (getDefaultPresetFolderPath())));
+    EXPECT_EQ (model->getMenu().getLastId(), 54);
+
+    juce::String defaultPreset;
+    getAttributeFromZanOrvoPreferences (nullptr, nullptr, nullptr, &defaultPreset, nullptr);
+    EXPECT_EQ (defaultPreset.toStdString(), bytesOf (getUserDefaultPresetFile()));
+}
+
 class FrameworkListing : public FreshHome
 {
 };

@@ -4,6 +4,8 @@
 #include "support/FreshHome.h"
 
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -164,6 +166,92 @@ TEST_F (Preferences, PathsAreReadAsStoredAndRootNameIsNotTested)
 
     EXPECT_EQ (folder, "/tmp/my presets");
     EXPECT_EQ (defaultPreset, "/tmp/d.zpx");
+}
+
+TEST_F (Preferences, PathsKeepTheirBytesWhileFilesOfOlderVersionsReadAsTheyDid)
+{
+    const auto fromBytes = [] (const std::string& bytes)
+    { return juce::String::fromUTF8 (bytes.data(), (int)bytes.size()); };
+    // What a reader of the XML text gets back: each sequence that is no valid UTF-8 as a replacement character.
+    const auto asText = [] (const juce::String& bytes) { return juce::String (bytes.toUTF32()); };
+    const auto read = []
+    {
+        juce::String folder, defaultPreset;
+        getAttributeFromZanOrvoPreferences (nullptr, nullptr, &folder, &defaultPreset, nullptr);
+        return std::make_pair (folder.toStdString(), defaultPreset.toStdString());
+    };
+
+    const struct
+    {
+        const char* what;
+        std::string folder;
+        bool validUtf8;
+    } cases[] = {
+        { "Latin-1", "/home/Jos\xe9/Pr\xe9sets", false },
+        { "a Windows euro sign, percent signs, an overlong pair", "/mnt/old/\x80 50% \xc0\x80 %e9", false },
+        { "a sequence cut short at the end", "/mnt/cut \xe0", false },
+        { "valid UTF-8", "/home/Jos\xc3\xa9/Caf\xc3\xa9 50%", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (getPreferencesFile().deleteFile()) << c.what;
+        const auto folder = fromBytes (c.folder);
+        auto defaultPreset = fromBytes (c.folder + "/default.zpx");
+        ASSERT_TRUE (saveZanOrvoPreferences (nullptr, nullptr, &folder, &defaultPreset, nullptr)) << c.what;
+
+        EXPECT_EQ (read(), std::make_pair (c.folder, c.folder + "/default.zpx")) << c.what;
+
+        const auto root = readBack();
+        ASSERT_NE (root, nullptr) << c.what;
+        EXPECT_EQ (root->getStringAttribute ("preset_dir_path"), asText (folder))
+            << c.what << ": what older versions read";
+        EXPECT_EQ (root->getStringAttribute ("default_preset_file"), asText (defaultPreset)) << c.what;
+        if (c.validUtf8)
+        {
+            EXPECT_EQ (attributeNames (*root),
+                       juce::StringArray ({ "preset_dir_path", "default_preset_file", "PlugNameAtt" }))
+                << c.what << ": written as before";
+        }
+    }
+
+    // A byte form goes when a path that needs none replaces the path it was written for.
+    const auto latin1 = fromBytes ("/home/Jos\xe9/Pr\xe9sets");
+    const juce::String plain = "/home/plain";
+    ASSERT_TRUE (saveZanOrvoPreferences (nullptr, nullptr, &latin1, nullptr, nullptr));
+    ASSERT_TRUE (saveZanOrvoPreferences (nullptr, nullptr, &plain, nullptr, nullptr));
+    ASSERT_NE (readBack(), nullptr);
+    EXPECT_FALSE (readBack()->hasAttribute ("preset_dir_path_bytes"));
+    EXPECT_EQ (read().first, "/home/plain");
+
+    // Files of other versions: one written before paths kept their bytes, one in which an older version
+    // chose another folder and carried the byte form along unchanged, and a damaged byte form.
+    ASSERT_TRUE (saveZanOrvoPreferences (nullptr, nullptr, &latin1, nullptr, nullptr));
+    const auto current = readBack();
+    ASSERT_NE (current, nullptr);
+    const auto escaped = current->getStringAttribute ("preset_dir_path_bytes");
+    ASSERT_TRUE (escaped.isNotEmpty());
+
+    const struct
+    {
+        const char* what;
+        juce::String text, bytes; // no byte form when empty
+        std::string expected;
+    } olderFiles[] = {
+        { "written before", asText (latin1), {}, asText (latin1).toStdString() },
+        { "the folder changed by an older version", "/home/other", escaped, "/home/other" },
+        { "a damaged byte form", asText (latin1), "/home/Jos%E/Pr%G9sets", asText (latin1).toStdString() },
+    };
+
+    for (const auto& c : olderFiles)
+    {
+        juce::XmlElement root{ zanOrvoPreferencesTag };
+        root.setAttribute ("preset_dir_path", c.text);
+        if (c.bytes.isNotEmpty())
+            root.setAttribute ("preset_dir_path_bytes", c.bytes);
+        writePreferencesText (root.toString());
+        EXPECT_EQ (read().first, c.expected) << c.what;
+    }
 }
 
 TEST_F (Preferences, NewFileHoldsTheGivenValuesInTableOrder)

@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <gnu/libc-version.h>
+#include <link.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/user.h>
@@ -19,7 +23,13 @@
     file (creates, writes, truncates, renames, removes, or changes an owner or permissions): the call goes
     ahead, the child is killed just before it, held before it while the test looks, or the call fails with a
     chosen error instead of running. This is how a save interrupted by a crashing host, or failing on a full
-    disk or a quota, is reproduced on the program's own code, unchanged. */
+    disk or a quota, is reproduced on the program's own code, unchanged.
+
+    Only the calls that the program makes through the C library count. A sanitizer's runtime makes system
+    calls of its own from its own code, whenever it needs to: it probes whether memory is readable by
+    writing it into a pipe (and stops the process when that write fails in any other way than on the
+    memory), and writes its reports to stderr. Counted, they would shift the numbering from one run to the
+    next and receive the errors meant for the program. */
 class TracedChild
 {
 public:
@@ -66,6 +76,14 @@ public:
                         const std::function<void()>& whileHeld = {})
     {
         Outcome outcome;
+        const auto library = cLibraryCode();
+
+        if (library.empty())
+        {
+            ADD_FAILURE() << "the C library's code was not found";
+            return outcome;
+        }
+
         int pipeEnds[2];
 
         if (::pipe2 (pipeEnds, O_CLOEXEC) != 0)
@@ -102,7 +120,7 @@ public:
             return outcome;
         }
 
-        trace (child, plan, whileHeld, outcome);
+        trace (child, library, plan, whileHeld, outcome);
 
         char buffer[4096];
         for (ssize_t n; (n = ::read (pipeEnds[0], buffer, sizeof (buffer))) > 0;)
@@ -113,6 +131,58 @@ public:
     }
 
 private:
+    /** Address ranges of code: [first, last). */
+    using CodeRanges = std::vector<std::pair<std::uintptr_t, std::uintptr_t>>;
+
+    /** Where the C library's code lies. The child is a copy of this process, so it lies there too. */
+    static CodeRanges cLibraryCode()
+    {
+        struct Search
+        {
+            std::uintptr_t inside; // an address in the C library's code
+            CodeRanges ranges;
+        } search{ reinterpret_cast<std::uintptr_t> (&::gnu_get_libc_version), {} };
+
+        ::dl_iterate_phdr (
+            [] (dl_phdr_info* object, size_t, void* data)
+            {
+                auto& found = *static_cast<Search*> (data);
+                CodeRanges code;
+                bool holdsIt = false;
+
+                for (int i = 0; i < object->dlpi_phnum; ++i)
+                {
+                    const auto& segment = object->dlpi_phdr[i];
+
+                    if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0)
+                        continue;
+
+                    const auto first = (std::uintptr_t) (object->dlpi_addr + segment.p_vaddr);
+                    const auto last = first + (std::uintptr_t)segment.p_memsz;
+                    code.emplace_back (first, last);
+                    holdsIt = holdsIt || (found.inside >= first && found.inside < last);
+                }
+
+                if (!holdsIt)
+                    return 0;
+
+                found.ranges = std::move (code);
+                return 1;
+            },
+            &search);
+
+        return search.ranges;
+    }
+
+    static bool isIn (const CodeRanges& ranges, std::uint64_t address)
+    {
+        for (const auto& [first, last] : ranges)
+            if (address >= first && address < last)
+                return true;
+
+        return false;
+    }
+
     static bool changesAFile (long number, const std::uint64_t* args)
     {
         switch (number)
@@ -189,8 +259,8 @@ private:
 #endif
     }
 
-    static void trace (pid_t child, const std::function<Step (int, long)>& plan, const std::function<void()>& whileHeld,
-                       Outcome& outcome)
+    static void trace (pid_t child, const CodeRanges& library, const std::function<Step (int, long)>& plan,
+                       const std::function<void()>& whileHeld, Outcome& outcome)
     {
         int status = 0;
 
@@ -256,7 +326,8 @@ private:
                 continue;
             }
 
-            if (info.op != PTRACE_SYSCALL_INFO_ENTRY || !changesAFile ((long)info.entry.nr, info.entry.args))
+            if (info.op != PTRACE_SYSCALL_INFO_ENTRY || !isIn (library, info.instruction_pointer) ||
+                !changesAFile ((long)info.entry.nr, info.entry.args))
                 continue;
 
             const auto step = plan (++outcome.fileCalls, (long)info.entry.nr);
