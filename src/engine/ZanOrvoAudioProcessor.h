@@ -215,6 +215,7 @@ public:
     int rampPosition[2]{ 0, 0 };
     int queueHead[2]{ 0, 0 };
     int queueTail[2]{ 0, 0 };
+    int plannedLead[2]{ -1, -1 };
     std::atomic<bool> aheadTimeChanged{ false };
     int lookAheadLength = 0;
     DelayRamp aheadDelay;
@@ -351,6 +352,8 @@ private:
     void publishMeters (const MeterPeaks& peaks, int channels) noexcept;
     void meterAtRest() noexcept;
     void clearStaleRings() noexcept;
+    /** Forgets a channel's planned ramps: every slot of the delay leaves at `gain` until new gains reach it. */
+    void restartGainPlan (int channel, float gain) noexcept;
     void passThrough (juce::AudioBuffer<float>& buffer) noexcept;
     /** Moves `delayedShare` over a chunk of `length` samples towards the look-ahead switch, each sample's value
         into `shareBlock`. Returns whether the chunk must be crossfaded: false only while the share rests on
@@ -416,7 +419,11 @@ private:
     template <typename Play> void forEachAuditionChunk (int numSamples, int channels, Play&& play) noexcept;
     template <bool Meter> void runAudition (juce::AudioBuffer<float>& buffer) noexcept;
     template <bool Feedback, bool Meter> void runAhead (juce::AudioBuffer<float>& buffer) noexcept;
-    template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping>
+    /** How many samples from now, at the lead the look-ahead time gives while it stays, before every channel
+        plans the read's slot alone at each sample: 0 when it does now. */
+    int samplesUntilSteadyPlan (int channels) const noexcept;
+    /** A chunk of the look-ahead strategy; `Steady`: the lead stays and each sample plans the read's slot alone. */
+    template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping, bool Steady>
     void aheadLoop (float* const* io, int start, int length, MeterPeaks& peaks) noexcept;
     template <bool Meter> void runAheadAudition (juce::AudioBuffer<float>& buffer) noexcept;
 
