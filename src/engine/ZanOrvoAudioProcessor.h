@@ -226,6 +226,10 @@ public:
         clears it. Every block writes the delay, whether look-ahead is on or off, so that it always holds the
         audio of the last L samples for a switch-on. */
     bool ringsStale = true;
+    /** The delay moved on without the look-ahead strategy planning its gains (passed through, auditioned, or
+        just switched on): the planned ramps no longer line up with its slots, and the strategy starts a new
+        plan from the gain applied last. */
+    bool gainPlanStale = false;
     /** The look-ahead switch as of this block. */
     bool delayWanted = false;
     /** How much of the delayed audio the processed audio holds: 0 the input as it comes, 1 the input delayed by
@@ -352,8 +356,9 @@ private:
     void publishMeters (const MeterPeaks& peaks, int channels) noexcept;
     void meterAtRest() noexcept;
     void clearStaleRings() noexcept;
-    /** Forgets a channel's planned ramps: every slot of the delay leaves at `gain` until new gains reach it. */
-    void restartGainPlan (int channel, float gain) noexcept;
+    /** Forgets a channel's planned ramps and starts a new plan, `applied` being the gain applied last and
+        `computed` the ballistics' gain. */
+    void restartGainPlan (int channel, float applied, float computed) noexcept;
     void passThrough (juce::AudioBuffer<float>& buffer) noexcept;
     /** Moves `delayedShare` over a chunk of `length` samples towards the look-ahead switch, each sample's value
         into `shareBlock`. Returns whether the chunk must be crossfaded: false only while the share rests on

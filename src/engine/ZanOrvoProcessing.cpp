@@ -367,7 +367,8 @@ void ZanOrvoAudioProcessor::followLookAheadSwitch() noexcept
         // The delay holds the audio and detector of the last L samples, but no gains planned for them: they
         // leave with the gain applied last, until the gains computed from the delayed detector reach them.
         for (int ch = 0; ch < 2; ++ch)
-            restartGainPlan (ch, channelGain[ch]);
+            aheadGain[ch] = channelGain[ch];
+        gainPlanStale = true;
     }
     else
     {
@@ -512,23 +513,28 @@ void ZanOrvoAudioProcessor::clearStaleRings() noexcept
     {
         std::fill (audioRing[ch].begin(), audioRing[ch].end(), 0.0f);
         std::fill (detectorRing[ch].begin(), detectorRing[ch].end(), 0.0f);
-        restartGainPlan (ch, 1.0f);
+        std::fill (gainRing[ch].begin(), gainRing[ch].end(), 1.0f);
+        restartGainPlan (ch, 1.0f, 1.0f);
     }
 }
 
-void ZanOrvoAudioProcessor::restartGainPlan (int channel, float gain) noexcept
+void ZanOrvoAudioProcessor::restartGainPlan (int channel, float applied, float computed) noexcept
 {
-    std::fill (gainRing[channel].begin(), gainRing[channel].end(), gain);
     std::fill (rampSlope[channel].begin(), rampSlope[channel].end(), 0.0f);
     queueActive[channel] = false;
     queueHead[channel] = 0;
     queueTail[channel] = 0;
     rampPosition[channel] = 0;
-    aheadGain[channel] = gain;
+    aheadGain[channel] = applied;
 
-    // Every slot up to the detector's read holds the gain given; the next one planned is the read's.
+    // The slots from the one leaving next up to the detector's read have no gains planned for them: they take
+    // a straight line from the gain applied last to the ballistics' gain, from which the gains computed from
+    // the read on go on.
     const int length = lookAheadLength;
     const int lead = length > 0 ? ((int)readIndex[channel] - (int)writeIndex[channel] + length) % length : 0;
+    float* ring = gainRing[channel].data();
+    for (int k = 0, position = (int)writeIndex[channel]; k < lead; ++k, position = nextRingPosition (position, length))
+        ring[position] = applied + (computed - applied) * (float)(k + 1) / (float)(lead + 1);
     plannedLead[channel] = lead - 1;
 }
 
@@ -541,6 +547,7 @@ void ZanOrvoAudioProcessor::passThrough (juce::AudioBuffer<float>& buffer) noexc
 
     const int numSamples = buffer.getNumSamples();
     float* const* io = buffer.getArrayOfWritePointers();
+    gainPlanStale = true;
 
     if (!delayWanted && delayedShare == 0.0f)
     {
@@ -1098,6 +1105,13 @@ template <bool Feedback, bool Meter> void ZanOrvoAudioProcessor::runAhead (juce:
     float* const* io = buffer.getArrayOfWritePointers();
     MeterPeaks peaks;
 
+    if (gainPlanStale)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            restartGainPlan (ch, aheadGain[ch], channelGain[ch]);
+        gainPlanStale = false;
+    }
+
     for (int start = 0; start < numSamples;)
     {
         // A chunk reads the delayed detector of all its samples before it writes its own detector values; that
@@ -1385,6 +1399,7 @@ template <bool Meter> void ZanOrvoAudioProcessor::runAheadAudition (juce::AudioB
     const int numSamples = buffer.getNumSamples();
     float* const* io = buffer.getArrayOfWritePointers();
     MeterPeaks peaks;
+    gainPlanStale = true;
 
     // The detector signal leaves the delay as the programme would, and the programme goes on through the delay
     // for when the audition ends; the read index follows the look-ahead time. While look-ahead is switched off,

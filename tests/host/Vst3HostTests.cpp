@@ -1224,6 +1224,57 @@ TEST_F (HostedPlugin, LookAheadLeavesNoSampleAtAGainApartFromItsNeighbours)
     }
 }
 
+TEST_F (HostedPlugin, LookAheadGoesOnWithoutAnOutlierAfterBeingSwitchedOffOrAuditioned)
+{
+    // Switched off or auditioning, the processor keeps the delay moving but plans no gains for it; switched
+    // back on, every gain it applies lines up with its neighbours again.
+    const struct
+    {
+        const char* interruption;
+        int block;
+        const char* lookAheadMs;
+        double seconds; // of the interruption
+    } cases[] = {
+        { "off", 64, "5", 0.146 },      { "off", 480, "5", 0.2 },        { "off", 256, "20", 0.05 },
+        { "off", 1024, "1", 0.5 },      { "audition", 64, "5", 0.146 },  { "audition", 480, "20", 0.2 },
+        { "audition", 128, "2", 0.03 }, { "audition", 1024, "10", 0.5 },
+    };
+
+    constexpr double rate = 48000.0;
+    for (const auto& k : cases)
+    {
+        const auto what = juce::String (k.interruption) + " for " + juce::String (k.seconds) + " s, " +
+                          juce::String (k.block) + "-sample blocks, look-ahead " + k.lookAheadMs + " ms";
+        auto plugin = prepared (rate, k.block);
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_TRUE (compressLookingAhead (*plugin, rate, k.lookAheadMs, "1", false)) << what;
+
+        auto interrupt = [&] (bool interrupted)
+        {
+            if (juce::String (k.interruption) == "off")
+                setParameter (*plugin, "14. On/Off", interrupted ? "0" : "1");
+            else
+                restoreWith (*plugin, { { "AUDITION_ID", interrupted ? "1" : "0" } });
+        };
+
+        const int from = (int)(0.35 * rate), to = from + (int)(k.seconds * rate);
+        int resumed = -1;
+        const LookAheadRender render (*plugin, Programme::decayingHits, rate, k.block, to + (int)(0.4 * rate),
+                                      [&] (int start)
+                                      {
+                                          if (start >= from && start - k.block < from)
+                                              interrupt (true);
+                                          if (start >= to && resumed < 0)
+                                          {
+                                              interrupt (false);
+                                              resumed = start;
+                                          }
+                                      });
+        ASSERT_GT (resumed, 0) << what;
+        EXPECT_EQ (gainOutliersOf (render, resumed), "") << what;
+    }
+}
+
 TEST_F (HostedPlugin, StateSavedByTheHostRestoresIntoANewInstance)
 {
     juce::MemoryBlock saved;
