@@ -514,6 +514,12 @@ void ZanOrvoAudioProcessor::clearStaleRings() noexcept
         std::fill (audioRing[ch].begin(), audioRing[ch].end(), 0.0f);
         std::fill (detectorRing[ch].begin(), detectorRing[ch].end(), 0.0f);
         std::fill (gainRing[ch].begin(), gainRing[ch].end(), 1.0f);
+
+        // The read starts at the look-ahead time kept through the preparation: while the time stays, the loops
+        // step the read along with the write, so a read left at the write would give the detector no lead and
+        // plan every gain for a slot that is not its own.
+        if (lookAheadLength > 0)
+            readIndex[ch] = (unsigned)ringPositionAhead ((int)writeIndex[ch], aheadDelay.current, lookAheadLength);
         restartGainPlan (ch, 1.0f, 1.0f);
     }
 }

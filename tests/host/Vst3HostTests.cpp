@@ -1275,6 +1275,38 @@ TEST_F (HostedPlugin, LookAheadGoesOnWithoutAnOutlierAfterBeingSwitchedOffOrAudi
     }
 }
 
+TEST_F (HostedPlugin, LookAheadPreparedAgainAtItsRateWithoutABlockBetweenLeavesNoOutlier)
+{
+    // A host that prepares for another rate and then for its own again before it plays a block (opening a
+    // session at another rate does) leaves the look-ahead time where it was: the delay starts afresh, and
+    // once its silence has left, every gain applied lines up with its neighbours.
+    constexpr double rate = 48000.0, otherRate = 44100.0;
+    const int latency = (int)std::round (0.04 * rate);
+    for (const int block : { 64, 512, 2048 })
+    {
+        const auto what = juce::String (block) + "-sample blocks";
+        auto plugin = prepared (rate, block);
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_TRUE (compressLookingAhead (*plugin, rate, "5", "1", false)) << what;
+
+        const int from = (int)(0.35 * rate);
+        int prepared = -1;
+        const LookAheadRender render (*plugin, Programme::decayingHits, rate, block, from + (int)(0.5 * rate),
+                                      [&] (int start)
+                                      {
+                                          if (start < from || prepared >= 0)
+                                              return;
+                                          plugin->releaseResources();
+                                          plugin->prepareToPlay (otherRate, block);
+                                          plugin->releaseResources();
+                                          plugin->prepareToPlay (rate, block);
+                                          prepared = start;
+                                      });
+        ASSERT_GT (prepared, 0) << what;
+        EXPECT_EQ (gainOutliersOf (render, prepared + latency), "") << what;
+    }
+}
+
 TEST_F (HostedPlugin, StateSavedByTheHostRestoresIntoANewInstance)
 {
     juce::MemoryBlock saved;
