@@ -215,6 +215,7 @@ public:
     int rampPosition[2]{ 0, 0 };
     int queueHead[2]{ 0, 0 };
     int queueTail[2]{ 0, 0 };
+    int plannedLead[2]{ -1, -1 };
     std::atomic<bool> aheadTimeChanged{ false };
     int lookAheadLength = 0;
     DelayRamp aheadDelay;
@@ -225,6 +226,10 @@ public:
         clears it. Every block writes the delay, whether look-ahead is on or off, so that it always holds the
         audio of the last L samples for a switch-on. */
     bool ringsStale = true;
+    /** The delay moved on without the look-ahead strategy planning its gains (passed through, auditioned, or
+        just switched on): the planned ramps no longer line up with its slots, and the strategy starts a new
+        plan from the gain applied last. */
+    bool gainPlanStale = false;
     /** The look-ahead switch as of this block. */
     bool delayWanted = false;
     /** How much of the delayed audio the processed audio holds: 0 the input as it comes, 1 the input delayed by
@@ -351,6 +356,9 @@ private:
     void publishMeters (const MeterPeaks& peaks, int channels) noexcept;
     void meterAtRest() noexcept;
     void clearStaleRings() noexcept;
+    /** Forgets a channel's planned ramps and starts a new plan, `applied` being the gain applied last and
+        `computed` the ballistics' gain. */
+    void restartGainPlan (int channel, float applied, float computed) noexcept;
     void passThrough (juce::AudioBuffer<float>& buffer) noexcept;
     /** Moves `delayedShare` over a chunk of `length` samples towards the look-ahead switch, each sample's value
         into `shareBlock`. Returns whether the chunk must be crossfaded: false only while the share rests on
@@ -416,7 +424,11 @@ private:
     template <typename Play> void forEachAuditionChunk (int numSamples, int channels, Play&& play) noexcept;
     template <bool Meter> void runAudition (juce::AudioBuffer<float>& buffer) noexcept;
     template <bool Feedback, bool Meter> void runAhead (juce::AudioBuffer<float>& buffer) noexcept;
-    template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping>
+    /** How many samples from now, at the lead the look-ahead time gives while it stays, before every channel
+        plans the read's slot alone at each sample: 0 when it does now. */
+    int samplesUntilSteadyPlan (int channels) const noexcept;
+    /** A chunk of the look-ahead strategy; `Steady`: the lead stays and each sample plans the read's slot alone. */
+    template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping, bool Steady>
     void aheadLoop (float* const* io, int start, int length, MeterPeaks& peaks) noexcept;
     template <bool Meter> void runAheadAudition (juce::AudioBuffer<float>& buffer) noexcept;
 

@@ -367,15 +367,8 @@ void ZanOrvoAudioProcessor::followLookAheadSwitch() noexcept
         // The delay holds the audio and detector of the last L samples, but no gains planned for them: they
         // leave with the gain applied last, until the gains computed from the delayed detector reach them.
         for (int ch = 0; ch < 2; ++ch)
-        {
-            std::fill (gainRing[ch].begin(), gainRing[ch].end(), channelGain[ch]);
-            std::fill (rampSlope[ch].begin(), rampSlope[ch].end(), 0.0f);
-            queueActive[ch] = false;
-            queueHead[ch] = 0;
-            queueTail[ch] = 0;
-            rampPosition[ch] = 0;
             aheadGain[ch] = channelGain[ch];
-        }
+        gainPlanStale = true;
     }
     else
     {
@@ -521,13 +514,34 @@ void ZanOrvoAudioProcessor::clearStaleRings() noexcept
         std::fill (audioRing[ch].begin(), audioRing[ch].end(), 0.0f);
         std::fill (detectorRing[ch].begin(), detectorRing[ch].end(), 0.0f);
         std::fill (gainRing[ch].begin(), gainRing[ch].end(), 1.0f);
-        std::fill (rampSlope[ch].begin(), rampSlope[ch].end(), 0.0f);
-        queueActive[ch] = false;
-        queueHead[ch] = 0;
-        queueTail[ch] = 0;
-        rampPosition[ch] = 0;
-        aheadGain[ch] = 1.0f;
+
+        // The read starts at the look-ahead time kept through the preparation: while the time stays, the loops
+        // step the read along with the write, so a read left at the write would give the detector no lead and
+        // plan every gain for a slot that is not its own.
+        if (lookAheadLength > 0)
+            readIndex[ch] = (unsigned)ringPositionAhead ((int)writeIndex[ch], aheadDelay.current, lookAheadLength);
+        restartGainPlan (ch, 1.0f, 1.0f);
     }
+}
+
+void ZanOrvoAudioProcessor::restartGainPlan (int channel, float applied, float computed) noexcept
+{
+    std::fill (rampSlope[channel].begin(), rampSlope[channel].end(), 0.0f);
+    queueActive[channel] = false;
+    queueHead[channel] = 0;
+    queueTail[channel] = 0;
+    rampPosition[channel] = 0;
+    aheadGain[channel] = applied;
+
+    // The slots from the one leaving next up to the detector's read have no gains planned for them: they take
+    // a straight line from the gain applied last to the ballistics' gain, from which the gains computed from
+    // the read on go on.
+    const int length = lookAheadLength;
+    const int lead = length > 0 ? ((int)readIndex[channel] - (int)writeIndex[channel] + length) % length : 0;
+    float* ring = gainRing[channel].data();
+    for (int k = 0, position = (int)writeIndex[channel]; k < lead; ++k, position = nextRingPosition (position, length))
+        ring[position] = applied + (computed - applied) * (float)(k + 1) / (float)(lead + 1);
+    plannedLead[channel] = lead - 1;
 }
 
 void ZanOrvoAudioProcessor::passThrough (juce::AudioBuffer<float>& buffer) noexcept
@@ -539,6 +553,7 @@ void ZanOrvoAudioProcessor::passThrough (juce::AudioBuffer<float>& buffer) noexc
 
     const int numSamples = buffer.getNumSamples();
     float* const* io = buffer.getArrayOfWritePointers();
+    gainPlanStale = true;
 
     if (!delayWanted && delayedShare == 0.0f)
     {
@@ -1047,6 +1062,7 @@ LookAheadPlanner ZanOrvoAudioProcessor::loadPlanner (int channel) noexcept
     planner.rampPosition = rampPosition[channel];
     planner.queueHead = queueHead[channel];
     planner.queueTail = queueTail[channel];
+    planner.plannedLead = plannedLead[channel];
     return planner;
 }
 
@@ -1057,6 +1073,21 @@ void ZanOrvoAudioProcessor::storePlanner (int channel, const LookAheadPlanner& p
     rampPosition[channel] = planner.rampPosition;
     queueHead[channel] = planner.queueHead;
     queueTail[channel] = planner.queueTail;
+    plannedLead[channel] = planner.plannedLead;
+}
+
+int ZanOrvoAudioProcessor::samplesUntilSteadyPlan (int channels) const noexcept
+{
+    const int length = lookAheadLength;
+    int samples = 0;
+    for (int c = 0; c < channels; ++c)
+    {
+        // The read's own slot and the slots it jumped over are planned at the next sample; slots it went back
+        // over make it wait a sample each.
+        const int slots = ((int)readIndex[c] - (int)writeIndex[c] + length) % length - plannedLead[c];
+        samples = std::max (samples, slots == 1 ? 0 : slots > 1 ? 1 : 1 - slots);
+    }
+    return samples;
 }
 
 void ZanOrvoAudioProcessor::ahead_LR (juce::AudioBuffer<float>& buffer)
@@ -1080,6 +1111,13 @@ template <bool Feedback, bool Meter> void ZanOrvoAudioProcessor::runAhead (juce:
     float* const* io = buffer.getArrayOfWritePointers();
     MeterPeaks peaks;
 
+    if (gainPlanStale)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            restartGainPlan (ch, aheadGain[ch], channelGain[ch]);
+        gainPlanStale = false;
+    }
+
     for (int start = 0; start < numSamples;)
     {
         // A chunk reads the delayed detector of all its samples before it writes its own detector values; that
@@ -1087,14 +1125,23 @@ template <bool Feedback, bool Meter> void ZanOrvoAudioProcessor::runAhead (juce:
         // look-ahead time fits the delay.
         const auto chunk = nextChunk (numSamples - start, length);
         const bool ramping = chunk.ramping;
-        const int len = ramping ? chunk.length : std::min (chunk.length, std::max (1, length - aheadDelay.current));
+        int len = ramping ? chunk.length : std::min (chunk.length, std::max (1, length - aheadDelay.current));
 
-        withLoopConstants (
-            channels, filtered, ramping,
-            [&] (auto c, auto f, auto r) {
-                aheadLoop<Feedback, Meter, decltype (c)::value, decltype (f)::value, decltype (r)::value> (io, start,
-                                                                                                           len, peaks);
-            });
+        // Once the look-ahead time stays, the plan may still have to catch up with where it has gone.
+        const int unsteady = ramping ? len : samplesUntilSteadyPlan (channels);
+        const bool steady = unsteady == 0;
+        len = steady ? len : std::min (len, unsteady);
+
+        withLoopConstants (channels, filtered, ramping,
+                           [&] (auto c, auto f, auto r)
+                           {
+                               constexpr int C = decltype (c)::value;
+                               constexpr bool F = decltype (f)::value, R = decltype (r)::value;
+                               if (R || !steady)
+                                   aheadLoop<Feedback, Meter, C, F, R, false> (io, start, len, peaks);
+                               else
+                                   aheadLoop<Feedback, Meter, C, F, false, true> (io, start, len, peaks);
+                           });
         start += len;
     }
 
@@ -1102,7 +1149,7 @@ template <bool Feedback, bool Meter> void ZanOrvoAudioProcessor::runAhead (juce:
         publishMeters (peaks, channels);
 }
 
-template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping>
+template <bool Feedback, bool Meter, int Channels, bool Filtered, bool Ramping, bool Steady>
 void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, MeterPeaks& peaks) noexcept
 {
     const ChunkGains<Ramping> gains{ rampTrack, currentGains(), aheadDelay.current };
@@ -1176,60 +1223,70 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
         int read;
         LookAheadPlanner planner;
         const float* detectorIn;
+        const float* delayedDetector;
         float* entering;
         const float* levels;
         float* applied;
     };
     auto makeLane = [&] (int c)
     {
-        return Lane{ { loadCarry (c) },        (int)writeIndex[c], (int)readIndex[c], loadPlanner (c),
-                     detectorInput[c] + start, enteringBlock[c],   detectorBlock[c],  gainBlock[c] };
+        return Lane{ { loadCarry (c) }, (int)writeIndex[c],       (int)readIndex[c],
+                     loadPlanner (c),   detectorInput[c] + start, detectorRing[c].data(),
+                     enteringBlock[c],  detectorBlock[c],         gainBlock[c] };
     };
     Lane lanes[2]{ makeLane (0), makeLane (Channels > 1 ? 1 : 0) };
 
-    auto step = [&] (Lane& lane, int i)
+    // The detector input of sample i through the side-chain filter, into the delay.
+    auto detect = [&] (Lane& lane, int i)
     {
         float d = lane.detectorIn[i];
         if constexpr (Filtered)
             d = lane.filter.processSample (d);
         lane.entering[i] = d * gains.det (i);
+    };
 
-        // Without feedback the planner receives this sample's gain, with feedback the previous one.
-        float next = lane.gain;
+    // The ballistics of the next slot of the delay to plan, from its detector level and (without feedback)
+    // that level's static gain. Returns the gain to plan for the slot: without feedback its own, with
+    // feedback the one before.
+    auto follow = [&] (Lane& lane, float level, float staticGain, int i)
+    {
         if constexpr (Feedback)
         {
             // Unlike the strategy without look-ahead, the output gain does not enter the feedback level.
-            const float level = lane.levels[i] * lane.gain;
-            const float staticGain =
-                moving ? curve.gainAtThreshold (level, rampTrack.threshold[i]) : curve.gainOnChain (level);
-            next = ballistics.advance (staticGain, lane.state, lane.hold);
+            const float shaped = level * lane.gain;
+            const float fedBack =
+                moving ? curve.gainAtThreshold (shaped, rampTrack.threshold[i]) : curve.gainOnChain (shaped);
+            const float planned = lane.gain;
+            lane.gain = ballistics.advance (fedBack, lane.state, lane.hold);
+            return planned;
         }
         else
         {
-            lane.gain = ballistics.advance (lane.applied[i], lane.state, lane.hold);
+            lane.gain = ballistics.advance (staticGain, lane.state, lane.hold);
+            return lane.gain;
         }
-
-        lane.planner.run (lane.gain, lane.write, lane.read, gains.delay (i));
-        lane.applied[i] = lane.planner.aheadGain;
-        if constexpr (Feedback)
-            lane.gain = next;
     };
 
-    if constexpr (Ramping)
+    // Every slot gets its gain once, in order, whatever the look-ahead time does. The slots a growing time made
+    // the read jump over are read here, oldest first, before the read's own, whose level and static gain came
+    // from passes 1 and 2.
+    auto planPassedSlots = [&] (Lane& lane, int count, int i)
     {
-        // The look-ahead time may move at every sample: the read position follows it from the next sample.
-        for (int i = 0; i < length; ++i)
-            for (int c = 0; c < Channels; ++c)
-            {
-                Lane& lane = lanes[c];
-                step (lane, i);
-                lane.write = wrap (lane.write + 1);
-                lane.read = wrap (lane.write + gains.delay (i));
-            }
-    }
-    else
+        for (; count > 0; --count)
+        {
+            const float level = std::abs (lane.delayedDetector[lane.planner.nextSlot (lane.write)]);
+            const float staticGain = Feedback ? 0.0f
+                                     : moving ? curve.gainAtThreshold (level, rampTrack.threshold[i])
+                                              : curve.gain (level);
+            lane.planner.planSlot (follow (lane, level, staticGain, i), lane.write);
+        }
+    };
+
+    if constexpr (Steady)
     {
-        // In runs of samples over which no ring position wraps, so that the loop does no wrapping of its own.
+        // The lead stays and each sample plans the read's slot alone; in runs of samples over which no ring
+        // position wraps, so that the loop does no wrapping of its own.
+        const int lead = gains.delay (0);
         for (int i = 0; i < length;)
         {
             int end = length;
@@ -1239,9 +1296,13 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
             for (; i < end; ++i)
                 for (int c = 0; c < Channels; ++c)
                 {
-                    step (lanes[c], i);
-                    ++lanes[c].write;
-                    ++lanes[c].read;
+                    Lane& lane = lanes[c];
+                    detect (lane, i);
+                    lane.planner.planSteady (follow (lane, lane.levels[i], lane.applied[i], i), lane.read, lead);
+                    lane.planner.playSteady (lane.write);
+                    lane.applied[i] = lane.planner.aheadGain;
+                    ++lane.write;
+                    ++lane.read;
                 }
 
             for (int c = 0; c < Channels; ++c)
@@ -1250,6 +1311,27 @@ void ZanOrvoAudioProcessor::aheadLoop (float* const* io, int start, int length, 
                 lanes[c].read = wrap (lanes[c].read);
             }
         }
+    }
+    else
+    {
+        // The slots up to the read that have no gain yet are the read's own and those a growing time made it jump
+        // over; none while a shrinking time takes it back over slots already planned. The read position follows
+        // the look-ahead time from the next sample.
+        for (int i = 0; i < length; ++i)
+            for (int c = 0; c < Channels; ++c)
+            {
+                Lane& lane = lanes[c];
+                detect (lane, i);
+                const int slots = lane.planner.slotsToPlan (lane.write, lane.read);
+                if (slots > 1)
+                    planPassedSlots (lane, slots - 1, i);
+                if (slots > 0)
+                    lane.planner.planSlot (follow (lane, lane.levels[i], lane.applied[i], i), lane.write);
+                lane.planner.play (lane.write);
+                lane.applied[i] = lane.planner.aheadGain;
+                lane.write = wrap (lane.write + 1);
+                lane.read = wrap (lane.write + gains.delay (i));
+            }
     }
 
     // 5. The detector entering the delay, once every level of the chunk was read.
@@ -1323,6 +1405,7 @@ template <bool Meter> void ZanOrvoAudioProcessor::runAheadAudition (juce::AudioB
     const int numSamples = buffer.getNumSamples();
     float* const* io = buffer.getArrayOfWritePointers();
     MeterPeaks peaks;
+    gainPlanStale = true;
 
     // The detector signal leaves the delay as the programme would, and the programme goes on through the delay
     // for when the audition ends; the read index follows the look-ahead time. While look-ahead is switched off,

@@ -20,12 +20,16 @@ struct PlannerRig
                                                           rampSlope.data(), rampStart.data(),  rampTarget.data(),
                                                           ringLength }
     {
+        // As after a restart of the plan: every slot before the read holds its gain of 1.
+        planner.plannedLead = lookAhead - 1;
     }
 
     /** Feeds the gain computed for the newest detector slot; returns the gain applied to the leaving audio. */
     float feed (float computed)
     {
-        planner.run (computed, write, (write + delay) % planner.length, delay);
+        if (planner.slotsToPlan (write, (write + delay) % planner.length) > 0)
+            planner.planSlot (computed, write);
+        planner.play (write);
         write = (write + 1) % planner.length;
         return planner.aheadGain;
     }
@@ -284,5 +288,61 @@ TEST (DspLookAheadPlanner, PlansAsTheFullWalkWouldWithBoundedWork)
             }
             EXPECT_LE (fast.planner.queueSteps, 3u * (std::uint64_t)k.samples) << k.what << ", kind " << kind;
         }
+    }
+}
+
+TEST (DspLookAheadPlanner, EverySlotIsPlannedOnceAndLeavesAtMostAtItsGainWhateverTheLeadDoes)
+{
+    // The lead moves as the look-ahead time does when blocks are short: growing by one or two slots a sample
+    // or by many at once, and shrinking back over slots already planned, slowly or at once. The gain computed
+    // for each slot belongs to the audio in it: hits that fall steeply and recover slowly.
+    constexpr int length = 1024;
+    constexpr int samples = 6000;
+    auto computed = [] (int slot)
+    {
+        const int sinceHit = slot % 700;
+        if (sinceHit < 40)
+            return 1.0f - 0.02f * (float)sinceHit;
+        return 0.2f + 0.8f * (1.0f - std::exp (-(float)(sinceHit - 40) / 300.0f));
+    };
+    const float steepestRise = 0.8f / 300.0f;
+
+    // The lead at each sample: straight between these points.
+    const std::pair<int, int> leads[] = { { 0, 0 },      { 470, 800 },  { 1500, 800 }, { 2000, 50 },   { 3000, 50 },
+                                          { 3010, 650 }, { 4500, 650 }, { 4510, 50 },  { samples, 50 } };
+    auto leadAt = [&] (int n)
+    {
+        size_t k = 1;
+        while (leads[k].first < n)
+            ++k;
+        const auto [n0, lead0] = leads[k - 1];
+        const auto [n1, lead1] = leads[k];
+        return (int)std::lround (lead0 + (double)(lead1 - lead0) * (n - n0) / (n1 - n0));
+    };
+
+    PlannerRig rig (length, 0);
+    auto& planner = rig.planner;
+    std::vector<int> timesPlanned (samples + length, 0);
+    std::vector<float> applied;
+    for (int n = 0; n < samples; ++n)
+    {
+        const int write = n % length;
+        for (int k = planner.slotsToPlan (write, (write + leadAt (n)) % length); k > 0; --k)
+        {
+            const int slot = n + planner.plannedLead + 1;
+            ++timesPlanned[(size_t)slot];
+            planner.planSlot (computed (slot), write);
+        }
+        planner.play (write);
+        applied.push_back (planner.aheadGain);
+    }
+
+    for (int slot = 0; slot < samples + leadAt (samples - 1); ++slot)
+        ASSERT_EQ (timesPlanned[(size_t)slot], 1) << "slot " << slot;
+    for (int n = 1; n < samples; ++n)
+    {
+        ASSERT_LE (applied[(size_t)n], computed (n) + 1.0e-6f) << "sample " << n << " is under-compressed";
+        ASSERT_LE (applied[(size_t)n] - applied[(size_t)n - 1], steepestRise + 1.0e-6f)
+            << "sample " << n << " jumps up";
     }
 }

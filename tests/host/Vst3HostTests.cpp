@@ -29,6 +29,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -989,6 +990,321 @@ TEST_F (HostedPlugin, HostBypassSwitchedWhileASinePlaysFadesBothWaysAndKeepsTheD
             const auto counted = (double)(sine.output.size() - processedFrom - (size_t)block);
             EXPECT_LT (decibels ((float)std::sqrt (sum / counted)), sineRmsDb - 6.0f) << where;
         }
+}
+
+namespace
+{
+/** The programmes the look-ahead is checked with. */
+enum class Programme
+{
+    loudFromTheFirstSample, // a 0.9 sine at 220 Hz
+    burstAfterSilence,      // silence, a loud 50 ms burst, silence again
+    decayingHits,           // a drum-like hit every 100 ms that decays, over a little noise
+};
+
+const char* nameOf (Programme programme)
+{
+    switch (programme)
+    {
+    case Programme::loudFromTheFirstSample:
+        return "loud from the first sample";
+    case Programme::burstAfterSilence:
+        return "burst after silence";
+    case Programme::decayingHits:
+        break;
+    }
+    return "decaying hits";
+}
+
+/** The programme at sample n; the noise of the hits comes from `noise`, so that two channels differ. */
+float programmeSample (Programme programme, int n, double rate, juce::Random& noise)
+{
+    constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+    const double t = n / rate;
+    switch (programme)
+    {
+    case Programme::loudFromTheFirstSample:
+        return 0.9f * (float)std::sin (twoPi * 220.0 * t);
+    case Programme::burstAfterSilence:
+        return t >= 0.12 && t < 0.17 ? 0.8f * (float)std::sin (twoPi * 330.0 * t) : 0.0f;
+    case Programme::decayingHits:
+        break;
+    }
+    const double sinceHit = std::fmod (t, 0.1);
+    const double hit = 0.95 * std::exp (-sinceHit / 0.025) * std::sin (twoPi * 90.0 * sinceHit);
+    return (float)hit + 0.01f * (noise.nextFloat() - 0.5f);
+}
+
+/** Sets the compressor to work hard on the programmes, the gains around it at unity, and switches look-ahead
+    on; returns whether the host learnt the latency. */
+bool compressLookingAhead (juce::AudioPluginInstance& plugin, double rate, const char* lookAheadMs,
+                           const juce::String& attackMs, bool feedback)
+{
+    const std::pair<const char*, juce::String> settings[] = {
+        { "01. Input", "0" },     { "02. Output", "0" },    { "03. Threshold", "-30" }, { "06. Attack", attackMs },
+        { "07. Release", "100" }, { "12. Dry/Wet", "100" }, { "13. Master", "0" },
+    };
+    for (const auto& [name, value] : settings)
+        setParameter (plugin, name, value);
+    findParameter (plugin, "11. Feedback compression")->setValueNotifyingHost (feedback ? 1.0f : 0.0f);
+    restoreWith (plugin, { { "AHE_ON_OFF_ID", "1" }, { "AHE_ID", lookAheadMs } });
+    const int latency = (int)std::round (0.04 * rate);
+    return waitFor ([&] { return plugin.getLatencySamples() == latency; });
+}
+
+/** A programme played through an instance from its first block: on the left, and as a quieter copy with noise
+    of its own on the right. */
+struct LookAheadRender
+{
+    LookAheadRender (juce::AudioPluginInstance& plugin, Programme programme, double rate, int block, int total,
+                     const std::function<void (int start)>& beforeBlock)
+        : latency ((int)std::round (0.04 * rate))
+    {
+        // Blocks of the given size, or of random sizes from 1 to 2048 when it is 0.
+        constexpr int largestRandomBlock = 2048;
+        const int maxBlock = block > 0 ? block : largestRandomBlock;
+        juce::Random noise (7), sizes (11);
+        input.assign (2, std::vector<float> ((size_t)total));
+        output.assign (2, std::vector<float> ((size_t)total));
+        for (size_t n = 0; n < (size_t)total; ++n)
+        {
+            input[0][n] = programmeSample (programme, (int)n, rate, noise);
+            input[1][n] = 0.6f * programmeSample (programme, (int)n, rate, noise);
+        }
+
+        juce::AudioBuffer<float> buffer (plugin.getTotalNumInputChannels(), maxBlock);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < total;)
+        {
+            beforeBlock (start);
+            const int length = std::min (total - start, block > 0 ? block : 1 + sizes.nextInt (maxBlock));
+            buffer.setSize (buffer.getNumChannels(), length, false, false, true);
+            buffer.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, input[(size_t)ch].data() + start, length);
+            plugin.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                std::copy_n (buffer.getReadPointer (ch), length, output[(size_t)ch].data() + start);
+            start += length;
+        }
+    }
+
+    /** The gain applied to each sample of a channel from `from` on: the output over the input that left the
+        delay with it; NaN where that input is too small to tell (at its zero crossings, in silence) and
+        before the delay has filled. */
+    std::vector<float> appliedGains (size_t ch, int from = 0) const
+    {
+        constexpr float smallestInput = 1.0e-3f;
+        std::vector<float> gains (output[ch].size(), std::numeric_limits<float>::quiet_NaN());
+        for (size_t n = (size_t)std::max (from, latency); n < gains.size(); ++n)
+        {
+            const float x = input[ch][n - (size_t)latency];
+            if (std::abs (x) > smallestInput)
+                gains[n] = output[ch][n] / x;
+        }
+        return gains;
+    }
+
+    int latency;
+    std::vector<std::vector<float>> input, output;
+};
+
+/** The samples whose gain departs from its neighbours': one that stands out from the gains on both sides in
+    the same direction by more than `tolerance` (a spike one or two samples wide), or one that rises by more
+    than that from the sample before it. The applied gain falls along planned ramps of any steepness and
+    rises only as the release lets it, by far less per sample; a corner between a fall and a rise moves
+    little on its rising side. */
+std::vector<size_t> gainOutliers (const std::vector<float>& g, float tolerance)
+{
+    auto departs = [&] (size_t n, size_t before, size_t after)
+    {
+        const float fromBefore = g[n] - g[n - before], fromAfter = g[n] - g[n + after];
+        return (fromBefore > 0.0f) == (fromAfter > 0.0f) &&
+               std::min (std::abs (fromBefore), std::abs (fromAfter)) > tolerance;
+    };
+
+    std::vector<size_t> found;
+    for (size_t n = 2; n + 2 < g.size(); ++n)
+    {
+        bool outlier = g[n] - g[n - 1] > tolerance;
+        for (size_t before : { 1u, 2u })
+            for (size_t after : { 1u, 2u })
+                outlier = outlier || departs (n, before, after);
+        if (outlier) // every comparison with a NaN is false
+            found.push_back (n);
+    }
+    return found;
+}
+
+/** Where both channels' applied gains depart from their neighbours, listed with the gains around them; empty
+    when nowhere. */
+juce::String gainOutliersOf (const LookAheadRender& render, int from = 0)
+{
+    // Far above the rise of a 100 ms release per sample, far below the departures heard as clicks.
+    constexpr float tolerance = 0.01f;
+    juce::String text;
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        const auto g = render.appliedGains (ch, from);
+        const auto outliers = gainOutliers (g, tolerance);
+        if (outliers.empty())
+            continue;
+        text << "\nchannel " << (int)ch << ", " << (int)outliers.size() << " samples";
+        for (size_t i = 0; i < std::min<size_t> (outliers.size(), 8); ++i)
+        {
+            const size_t n = outliers[i];
+            text << "\n  sample " << (int)n << ":";
+            for (size_t m = n - 2; m <= n + 2; ++m)
+                text << (m == n ? " [" : " ") << g[m] << (m == n ? "]" : "");
+        }
+    }
+    return text;
+}
+} // namespace
+
+TEST_F (HostedPlugin, LookAheadLeavesNoSampleAtAGainApartFromItsNeighbours)
+{
+    // A sampled grid: every programme, rate, look-ahead time from 0.2 to 20 ms, attack from 0.1 to 5 ms and
+    // block size appears, with feedback on and off, and with the look-ahead time set again while playing, up
+    // and down. The look-ahead time moves over the first ten blocks, and again after the second setting.
+    const struct
+    {
+        double rate;
+        Programme programme;
+        const char* lookAheadMs;
+        const char* attackMs;
+        int block; // 0: random sizes
+        bool feedback;
+        const char* laterLookAheadMs; // set halfway through when not null
+    } cases[] = {
+        { 48000.0, Programme::loudFromTheFirstSample, "0.67", "1", 480, false, nullptr },
+        { 48000.0, Programme::decayingHits, "5", "1", 1024, false, nullptr },
+        { 44100.0, Programme::loudFromTheFirstSample, "0.2", "0.1", 4096, false, nullptr },
+        { 44100.0, Programme::burstAfterSilence, "20", "5", 512, false, nullptr },
+        { 44100.0, Programme::decayingHits, "10", "0.5", 0, true, nullptr },
+        { 44100.0, Programme::decayingHits, "20", "0.1", 1024, false, "0.2" },
+        { 44100.0, Programme::loudFromTheFirstSample, "12", "0.2", 256, true, nullptr },
+        { 48000.0, Programme::burstAfterSilence, "2", "0.1", 2048, true, nullptr },
+        { 48000.0, Programme::decayingHits, "20", "2", 64, false, "1" },
+        { 48000.0, Programme::decayingHits, "1", "1", 64, false, "20" },
+        { 48000.0, Programme::burstAfterSilence, "8", "3", 0, true, "15" },
+        { 48000.0, Programme::decayingHits, "0.5", "5", 4096, true, nullptr },
+        { 96000.0, Programme::loudFromTheFirstSample, "5", "5", 4096, true, nullptr },
+        { 96000.0, Programme::decayingHits, "0.2", "0.1", 480, false, nullptr },
+        { 96000.0, Programme::burstAfterSilence, "15", "1", 0, false, nullptr },
+        { 96000.0, Programme::decayingHits, "3", "0.3", 64, true, "0" },
+    };
+
+    for (const auto& k : cases)
+    {
+        juce::String what;
+        what << k.rate << " Hz, " << nameOf (k.programme) << ", look-ahead " << k.lookAheadMs << " ms"
+             << (k.laterLookAheadMs != nullptr ? juce::String (" then ") + k.laterLookAheadMs + " ms" : "")
+             << ", attack " << k.attackMs << " ms, "
+             << (k.block > 0 ? juce::String (k.block) + "-sample blocks" : juce::String ("random blocks"))
+             << (k.feedback ? ", feedback" : "");
+
+        auto plugin = prepared (k.rate, k.block > 0 ? k.block : 2048);
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_TRUE (compressLookingAhead (*plugin, k.rate, k.lookAheadMs, k.attackMs, k.feedback)) << what;
+
+        // Each setting moves the time for ten blocks, and the audio it moves for leaves the delay after that.
+        const int settled = 10 * (k.block > 0 ? k.block : 2048) + (int)std::round (0.04 * k.rate);
+        const int total = 2 * settled + (int)(0.3 * k.rate);
+        bool setAgain = false;
+        const LookAheadRender render (*plugin, k.programme, k.rate, k.block, total,
+                                      [&] (int start)
+                                      {
+                                          if (k.laterLookAheadMs == nullptr || setAgain || start < total / 2)
+                                              return;
+                                          restoreWith (*plugin, { { "AHE_ID", k.laterLookAheadMs } });
+                                          setAgain = true;
+                                      });
+        EXPECT_EQ (gainOutliersOf (render), "") << what;
+    }
+}
+
+TEST_F (HostedPlugin, LookAheadGoesOnWithoutAnOutlierAfterBeingSwitchedOffOrAuditioned)
+{
+    // Switched off or auditioning, the processor keeps the delay moving but plans no gains for it; switched
+    // back on, every gain it applies lines up with its neighbours again.
+    const struct
+    {
+        const char* interruption;
+        int block;
+        const char* lookAheadMs;
+        double seconds; // of the interruption
+    } cases[] = {
+        { "off", 64, "5", 0.146 },      { "off", 480, "5", 0.2 },        { "off", 256, "20", 0.05 },
+        { "off", 1024, "1", 0.5 },      { "audition", 64, "5", 0.146 },  { "audition", 480, "20", 0.2 },
+        { "audition", 128, "2", 0.03 }, { "audition", 1024, "10", 0.5 },
+    };
+
+    constexpr double rate = 48000.0;
+    for (const auto& k : cases)
+    {
+        const auto what = juce::String (k.interruption) + " for " + juce::String (k.seconds) + " s, " +
+                          juce::String (k.block) + "-sample blocks, look-ahead " + k.lookAheadMs + " ms";
+        auto plugin = prepared (rate, k.block);
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_TRUE (compressLookingAhead (*plugin, rate, k.lookAheadMs, "1", false)) << what;
+
+        auto interrupt = [&] (bool interrupted)
+        {
+            if (juce::String (k.interruption) == "off")
+                setParameter (*plugin, "14. On/Off", interrupted ? "0" : "1");
+            else
+                restoreWith (*plugin, { { "AUDITION_ID", interrupted ? "1" : "0" } });
+        };
+
+        const int from = (int)(0.35 * rate), to = from + (int)(k.seconds * rate);
+        int resumed = -1;
+        const LookAheadRender render (*plugin, Programme::decayingHits, rate, k.block, to + (int)(0.4 * rate),
+                                      [&] (int start)
+                                      {
+                                          if (start >= from && start - k.block < from)
+                                              interrupt (true);
+                                          if (start >= to && resumed < 0)
+                                          {
+                                              interrupt (false);
+                                              resumed = start;
+                                          }
+                                      });
+        ASSERT_GT (resumed, 0) << what;
+        EXPECT_EQ (gainOutliersOf (render, resumed), "") << what;
+    }
+}
+
+TEST_F (HostedPlugin, LookAheadPreparedAgainAtItsRateWithoutABlockBetweenLeavesNoOutlier)
+{
+    // A host that prepares for another rate and then for its own again before it plays a block (opening a
+    // session at another rate does) leaves the look-ahead time where it was: the delay starts afresh, and
+    // once its silence has left, every gain applied lines up with its neighbours.
+    constexpr double rate = 48000.0, otherRate = 44100.0;
+    const int latency = (int)std::round (0.04 * rate);
+    for (const int block : { 64, 512, 2048 })
+    {
+        const auto what = juce::String (block) + "-sample blocks";
+        auto plugin = prepared (rate, block);
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_TRUE (compressLookingAhead (*plugin, rate, "5", "1", false)) << what;
+
+        const int from = (int)(0.35 * rate);
+        int prepared = -1;
+        const LookAheadRender render (*plugin, Programme::decayingHits, rate, block, from + (int)(0.5 * rate),
+                                      [&] (int start)
+                                      {
+                                          if (start < from || prepared >= 0)
+                                              return;
+                                          plugin->releaseResources();
+                                          plugin->prepareToPlay (otherRate, block);
+                                          plugin->releaseResources();
+                                          plugin->prepareToPlay (rate, block);
+                                          prepared = start;
+                                      });
+        ASSERT_GT (prepared, 0) << what;
+        EXPECT_EQ (gainOutliersOf (render, prepared + latency), "") << what;
+    }
 }
 
 TEST_F (HostedPlugin, StateSavedByTheHostRestoresIntoANewInstance)
