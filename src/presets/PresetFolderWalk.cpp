@@ -9,8 +9,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace
@@ -109,6 +111,17 @@ std::string canonicalFolderPathOf (const juce::File& folder)
     return std::string (resolved, (size_t)length);
 }
 
+/** Whether a listed folder lies in the kernel's table of processes (/proc). Its links lead to the folders that
+    whatever programs run at the moment work in or hold open, anywhere on the disk, and change as they run:
+    another instance's settings folder with its default preset, a shell's folder. */
+bool isInProcessTable (DIR* directory)
+{
+    struct statfs info
+    {
+    };
+    return ::fstatfs (::dirfd (directory), &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+}
+
 bool isSameOrInside (const std::string& path, const std::string& folder)
 {
     return path.size() >= folder.size() && path.compare (0, folder.size(), folder) == 0 &&
@@ -118,14 +131,15 @@ bool isSameOrInside (const std::string& path, const std::string& folder)
 } // namespace
 
 /** Reads the sub-folders and preset files of a folder, a part of its names at a time. Hidden names are left
-    out (a writer's temporary files among them); links are followed. The type that the folder listing gives
-    is trusted where it has one, so that the many other files of a preset folder (a sample library beside the
-    presets) cost no further call each. */
+    out (a writer's temporary files among them); links are followed, but not those in /proc. The type that
+    the folder listing gives is trusted where it has one, so that the many other files of a preset folder (a
+    sample library beside the presets) cost no further call each. */
 class PresetFolderWalk::FolderReader
 {
 public:
     explicit FolderReader (const juce::File& folderToRead)
-        : folder (folderToRead), directory (::opendir (folder.getFullPathName().toRawUTF8()))
+        : folder (folderToRead), directory (::opendir (folder.getFullPathName().toRawUTF8())),
+          followsLinks (directory != nullptr && !isInProcessTable (directory))
     {
     }
 
@@ -196,6 +210,9 @@ private:
 
         if (link)
         {
+            if (!followsLinks)
+                return;
+
             if (::fstatat (::dirfd (directory), name, &info, 0) != 0)
                 return; // a link that leads nowhere, or round in a circle
 
@@ -219,6 +236,7 @@ private:
 
     juce::File folder;
     DIR* directory;
+    bool followsLinks;
     FolderListing listing;
 
     JUCE_DECLARE_NON_COPYABLE (FolderReader)

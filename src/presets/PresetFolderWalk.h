@@ -43,7 +43,8 @@ struct WalkedFolder
     case-insensitively in natural order. Hidden files and folders are left out (a writer's temporary files
     among them), as is anything but folders and regular files. Links are followed: a folder reached by a link
     is walked there and again at its real place, but none is entered that is or holds a folder on the way down
-    to it, so a link back up ends there.
+    to it, so a link back up ends there. The links inside /proc are not followed: they lead to the folders
+    that the programs running at the moment work in or hold open, whose presets would come and go with them.
 
     The walk is bounded so that links (to /proc, to the home folder) and crowded folders (a sample library)
     end in reasonable time on the message thread. The preset folder and the folders below it that no link

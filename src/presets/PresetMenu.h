@@ -34,7 +34,8 @@ public:
     /** Scans a folder. Lists regular files ending in ".zpx" in any letter case; skips hidden files and
         folders (a writer's temporary files among them). Follows links: a folder reached by a link is listed
         there and again at its real place, but none is entered that is or holds a folder on the way down to
-        it, so a link back up ends there. No folder more than PRESET_SCAN_DEPTH_MAX levels down is listed.
+        it, so a link back up ends there; the links inside /proc, which lead to the folders of whatever
+        programs run, are not followed. No folder more than PRESET_SCAN_DEPTH_MAX levels down is listed.
 
         The walk is bounded, so that a link to /proc or to the home folder, or a sample library of a
         million files, cannot hold up the editor: it enters at most PRESET_SCAN_FOLDERS_MAX folders and

@@ -7,6 +7,7 @@
 #include "support/FreshHome.h"
 #include "support/MessageLoop.h"
 #include "support/ParameterNames.h"
+#include "support/ProgramAtWork.h"
 #include "support/RawFiles.h"
 #include "support/RealPointer.h"
 
@@ -1820,6 +1821,17 @@ TEST_F (HostedPlugin, ALinkToProcThatSortsFirstLeavesTheArrowsWithDisplayEveryPr
     ASSERT_NE (plugin, nullptr);
     const auto presetFolder = factoryPresetFolder();
     ASSERT_EQ (::symlink ("/proc", presetFolder.getChildFile ("a proc").getFullPathName().toRawUTF8()), 0);
+
+    // Another program works in, and holds open, a folder with a preset of its own: another instance's
+    // settings folder with its default preset. /proc leads there as to every running program's folders, but
+    // whether the walk gets there before its bound depends on how many run: a link to the program's own
+    // process folder makes sure it does.
+    const auto elsewhere = home.getChildFile ("Elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_TRUE (
+        presetFolder.getChildFile ("Bass/Gentle stroke.zpx").copyFileTo (elsewhere.getChildFile ("default.zpx")));
+    const ProgramAtWork program (elsewhere, elsewhere);
+    ASSERT_TRUE (program.processFolder().createSymbolicLink (presetFolder.getChildFile ("a program"), false));
 
     HostWindow window (*plugin);
     ASSERT_NE (window.editor, nullptr);

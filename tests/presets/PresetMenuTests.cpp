@@ -3,6 +3,7 @@
 #include "presets/PresetMenu.h"
 #include "shared/ZanConstants.h"
 #include "support/FreshHome.h"
+#include "support/ProgramAtWork.h"
 
 #include <cstring>
 #include <functional>
@@ -454,6 +455,12 @@ TEST_F (PresetMenuScan, ALinkOrACrowdedFolderThatSortsFirstHidesNoRealPreset)
     const juce::StringArray real{ "Bass/Gentle bass.zpx", "Drums/Kick/Big Mom.zpx", "Top.zpx" };
     const auto moved = folder().getChildFile ("A samples");
 
+    // Another program works in one folder of presets and holds another open; its process folder links to both.
+    const auto theirs = home.getChildFile ("Theirs"), open = home.getChildFile ("Open");
+    for (const auto& other : { theirs, open })
+        ASSERT_TRUE (other.getChildFile ("Theirs.zpx").create());
+    const ProgramAtWork program (theirs, open);
+
     const struct
     {
         const char* what;
@@ -462,6 +469,9 @@ TEST_F (PresetMenuScan, ALinkOrACrowdedFolderThatSortsFirstHidesNoRealPreset)
     } cases[] = {
         { "a link to /proc", [this] { link ("a proc", "/proc"); }, [this] { unlink ("a proc"); },
           "List cut at 2000 folders in \"a proc\"" },
+        { "a link to the process folder of a program at work among presets",
+          [&] { link ("A program", program.processFolder().getFullPathName()); }, [this] { unlink ("A program"); },
+          "" },
         { "a link to a crowded folder", [&] { link ("A samples", library.getFullPathName()); },
           [this] { unlink ("A samples"); }, "List cut at 250000 files in \"A samples\"" },
         { "a link to a crowded folder inside a real one", [&] { link ("Bass/A samples", library.getFullPathName()); },
