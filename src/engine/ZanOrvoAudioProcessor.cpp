@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 namespace
@@ -30,6 +31,19 @@ constexpr int sideChainBusIndex = 1;
 bool isMonoOrStereo (const juce::AudioChannelSet& set)
 {
     return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+}
+
+const juce::String paramChildTag{ "PARAM" }, paramIdKey{ "id" }, paramValueKey{ "value" };
+
+/** The "value" of a state's or preset's PARAM child, when it is one a parameter can take: a finite float.
+    Anything else would reach the signal path as NaN or as a range end. */
+std::optional<float> storedParameterValue (const juce::XmlElement& child)
+{
+    constexpr auto largest = (double)std::numeric_limits<float>::max();
+    const double value = child.getDoubleAttribute (paramValueKey);
+    if (!child.hasAttribute (paramValueKey) || !std::isfinite (value) || std::abs (value) > largest)
+        return {};
+    return (float)value;
 }
 
 /** The magic of the framework's binary XML container. */
@@ -495,35 +509,45 @@ void ZanOrvoAudioProcessor::setIsPresetOutOfChooser (bool outOfChooser)
 
 void ZanOrvoAudioProcessor::replaceParameterState (const juce::XmlElement& root)
 {
-    const juce::String childTag{ "PARAM" }, idKey{ "id" }, valueKey{ "value" };
     juce::XmlElement checked{ root };
 
-    // A "value" that is not a finite float would reach the signal path as NaN or as a range end; without
-    // it the framework gives the parameter its default, as for the factory texts' value-less children.
-    constexpr auto largest = (double)std::numeric_limits<float>::max();
-    for (auto* child : checked.getChildWithTagNameIterator (childTag))
-    {
-        const double value = child->getDoubleAttribute (valueKey);
-        if (child->hasAttribute (valueKey) && (!std::isfinite (value) || std::abs (value) > largest))
-            child->removeAttribute (valueKey);
-    }
+    // Without a usable "value" the framework gives the parameter its default, as for the factory texts'
+    // value-less children.
+    for (auto* child : checked.getChildWithTagNameIterator (paramChildTag))
+        if (!storedParameterValue (*child).has_value())
+            child->removeAttribute (paramValueKey);
 
     // The framework resets a parameter that has no child to its default: give each missing one a child
     // with the value it has now.
     for (auto* parameter : getParameters())
     {
         const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || checked.getChildByAttribute (idKey, ranged->getParameterID()) != nullptr)
+        if (ranged == nullptr || checked.getChildByAttribute (paramIdKey, ranged->getParameterID()) != nullptr)
             continue;
 
         const float value = valueTreeState.getRawParameterValue (ranged->getParameterID())->load();
-        auto* child = checked.createNewChildElement (childTag);
-        child->setAttribute (idKey, ranged->getParameterID());
+        auto* child = checked.createNewChildElement (paramChildTag);
+        child->setAttribute (paramIdKey, ranged->getParameterID());
         if (std::isfinite (value))
-            child->setAttribute (valueKey, (double)value);
+            child->setAttribute (paramValueKey, (double)value);
     }
 
     valueTreeState.replaceState (juce::ValueTree::fromXml (checked));
+}
+
+float ZanOrvoAudioProcessor::getBuiltInStartValue (const juce::AudioProcessorParameter& parameter)
+{
+    const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (&parameter);
+    if (ranged == nullptr)
+        return parameter.getDefaultValue();
+
+    static const auto builtIn = juce::parseXML (getDefaultStateText());
+    const auto* child =
+        builtIn != nullptr ? builtIn->getChildByAttribute (paramIdKey, ranged->getParameterID()) : nullptr;
+    const auto stored = child != nullptr ? storedParameterValue (*child) : std::nullopt;
+
+    // The parameter keeps the value its range allows, as when the state is applied.
+    return ranged->convertFrom0to1 (stored.has_value() ? ranged->convertTo0to1 (*stored) : ranged->getDefaultValue());
 }
 
 void ZanOrvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -770,4 +794,9 @@ void ZanOrvoAudioProcessor::handleAsyncUpdate()
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new ZanOrvoAudioProcessor();
+}
+
+float JUCE_CALLTYPE getPluginParameterStartValue (const juce::AudioProcessorParameter& parameter)
+{
+    return ZanOrvoAudioProcessor::getBuiltInStartValue (parameter);
 }

@@ -119,6 +119,10 @@ public:
         current value (the framework alone would reset it). */
     void replaceParameterState (const juce::XmlElement& root);
 
+    /** The plain value a parameter of a new instance starts with when the user has no default preset: the
+        built-in default state's, taken as `replaceParameterState` takes it. */
+    static float getBuiltInStartValue (const juce::AudioProcessorParameter& parameter);
+
     /** Set by the open editor and called on the message thread after every recall and every change of the
         bus layout, once the linked controls hold their new values; a recall or layout change on another
         thread reaches it asynchronously. Message thread only. */
@@ -452,3 +456,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZanOrvoAudioProcessor)
 };
+
+/** Asked by the LV2 wrapper (beside createPluginFilter) for the value each parameter's control port
+    declares as its default: the value a new instance starts with, which a host puts in the port. */
+float JUCE_CALLTYPE getPluginParameterStartValue (const juce::AudioProcessorParameter& parameter);

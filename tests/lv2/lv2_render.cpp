@@ -6,6 +6,8 @@
 // IN.raw holds interleaved 32-bit floats for the first IN_CHANNELS audio inputs (further inputs get
 // silence); OUT.raw receives every audio output, interleaved. Prints each control output at the end.
 
+#include "LilvSupport.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -27,56 +29,6 @@
 namespace
 {
 constexpr std::uint32_t blockSize = 512;
-constexpr std::size_t atomCapacity = 8192;
-
-struct UridMap
-{
-    std::map<std::string, LV2_URID> ids;
-    std::vector<std::string> names;
-
-    LV2_URID map (const char* uri)
-    {
-        const auto found = ids.find (uri);
-        if (found != ids.end())
-            return found->second;
-
-        names.emplace_back (uri);
-        return ids[uri] = (LV2_URID)names.size();
-    }
-
-    static LV2_URID mapCallback (LV2_URID_Map_Handle handle, const char* uri)
-    {
-        return static_cast<UridMap*> (handle)->map (uri);
-    }
-
-    static const char* unmapCallback (LV2_URID_Unmap_Handle handle, LV2_URID urid)
-    {
-        const auto& names = static_cast<UridMap*> (handle)->names;
-        return urid >= 1 && urid <= names.size() ? names[urid - 1].c_str() : nullptr;
-    }
-};
-
-/** An atom sequence buffer, 64-bit aligned as the atom extension requires. */
-struct AtomBuffer
-{
-    std::vector<std::uint64_t> storage = std::vector<std::uint64_t> (atomCapacity / sizeof (std::uint64_t));
-
-    LV2_Atom_Sequence* sequence() { return reinterpret_cast<LV2_Atom_Sequence*> (storage.data()); }
-
-    void makeEmptyInput (LV2_URID sequenceType)
-    {
-        sequence()->atom.size = sizeof (LV2_Atom_Sequence_Body);
-        sequence()->atom.type = sequenceType;
-        sequence()->body.unit = 0;
-        sequence()->body.pad = 0;
-    }
-
-    void makeOutputSpace (LV2_URID chunkType)
-    {
-        sequence()->atom.size = (std::uint32_t) (atomCapacity - sizeof (LV2_Atom));
-        sequence()->atom.type = chunkType;
-    }
-};
 
 [[noreturn]] void fail (const std::string& message)
 {

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Lists and describes the LV2 bundle with lilv's tools, renders a test signal through it with a small
 # lilv host and checks with sox that the output is compressed, neither silent nor unchanged.
-# The instance starts from the user's default preset (a 4:1 ratio 30 dB below full scale), placed in a
-# fresh HOME: the parameters are not control ports, so a command-line host cannot set them. A first start
-# in that HOME writes the factory presets, which removes any user default preset, so one instance runs
-# before the preset is placed.
+# The host sets a 4:1 ratio 30 dB below full scale through the parameters' control ports. Look-ahead is no
+# host parameter: for it the instance starts from the user's default preset (the same compression), placed
+# in a fresh HOME, with the ports left at their defaults. A first start in that HOME writes the factory
+# presets, which removes any user default preset, so one instance runs before the preset is placed.
 # Usage: lv2_render_test.sh BUNDLE_DIR PLUGIN_URI RENDER_PROGRAM
 set -euo pipefail
 
@@ -39,8 +39,9 @@ lv2info "$uri" > "$work/info.txt" || fail "lv2info cannot describe $uri"
 grep -Eq "Name: +zanOrvo_Yub$" "$work/info.txt" || fail "lv2info shows no name zanOrvo_Yub"
 grep -Eq "Author: +Zandrel$" "$work/info.txt" || fail "lv2info shows no author Zandrel"
 grep -Eq "Has latency: +yes" "$work/info.txt" || fail "no latency port: hosts could not compensate the look-ahead"
-for symbol in audio_in_1 audio_in_2 audio_in_3 audio_in_4 audio_out_1 audio_out_2 enabled; do
-  grep -Eq "Symbol: +$symbol$" "$work/info.txt" || fail "no port $symbol (stereo in and out, stereo side-chain, enable)"
+for symbol in audio_in_1 audio_in_2 audio_in_3 audio_in_4 audio_out_1 audio_out_2 enabled THRESHOLD_ID ON_OFF_ID; do
+  grep -Eq "Symbol: +$symbol$" "$work/info.txt" \
+    || fail "no port $symbol (stereo in and out, stereo side-chain, enable, the parameters)"
 done
 
 # One second 40 dB below full scale (under the threshold), then one second at -6 dBFS; both channels.
@@ -66,9 +67,10 @@ finite() { ! sox "$1" -n stats 2>&1 | grep -Eiq "nan|[^-]inf"; }
 latency() { awk '$1 == "latency" { print $2 }' "$work/$1.controls"; }
 
 compressing=$(cat "$here/hard_compression.zpx")
+ports=(THRESHOLD_ID=-30 RATIO_ID=4.2144203 ATTACK_ID=1 RELEASE_ID=50)
 run first_start ""
-run plain "$compressing"
-run bypassed "$compressing" enabled=0
+run plain "" "${ports[@]}"
+run bypassed "" "${ports[@]}" enabled=0
 run ahead "${compressing/AHE_ON_OFF_ID=\"0\"/AHE_ON_OFF_ID=\"1\"}"
 sox -t f32 -r $rate -c 2 "$work/in.raw" "$work/in.wav"
 

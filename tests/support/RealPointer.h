@@ -39,6 +39,19 @@ public:
         pressAndRelease();
     }
 
+    /** The first button pressed where the pointer is, and held: a drag moves it with `moveTo`. */
+    void press()
+    {
+        XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+        flush();
+    }
+
+    void release()
+    {
+        XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+        flush();
+    }
+
     void doubleClick (juce::Point<int> onScreen)
     {
         moveTo (onScreen);
