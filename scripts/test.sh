@@ -3,7 +3,8 @@
 #   plain   Release build of everything (plug-in formats, tests, benchmarks) and the whole CTest suite,
 #           with the VST3 host tests and the LV2 render check
 #   asan    clang with AddressSanitizer and UndefinedBehaviorSanitizer: the unit, stress and threading
-#           suites, the VST3 with the host tests that load it (the sanitizer's runtime preloaded, as
+#           suites, the framework's own juce_core unit tests against the patched copy the build
+#           compiles, the VST3 with the host tests that load it (the sanitizer's runtime preloaded, as
 #           into any host), and the two libFuzzer targets (built in the same folder, sharing its
 #           framework build)
 #   tsan    clang with ThreadSanitizer: the threading suite
@@ -59,7 +60,7 @@ asan() {
   cmake -S "$root" -B "$build" "${sanitizer_flags[@]}" \
       -DZAN_SANITIZERS=address,undefined -DZAN_BUILD_FUZZERS=ON &&
     cmake --build "$build" -j "$jobs" --target zan_tests zan_stress_tests zan_threading_tests \
-      zanOrvo_Yub_VST3 zan_host_tests zan_fuzz_state zan_fuzz_preset &&
+      zanOrvo_Yub_VST3 zan_host_tests zan_fuzz_state zan_fuzz_preset zan_juce_core_unit_tests &&
     ctest --test-dir "$build" --output-on-failure -j "$jobs"
 }
 

@@ -409,3 +409,77 @@ TEST (FrameworkText, KeepsAnyBytesAndReadsEachMalformedSequenceAsOneReplacement)
     EXPECT_NE (juce::File ("/tmp").getChildFile (a), juce::File ("/tmp").getChildFile (b));
     EXPECT_EQ (a, juce::String (juce::CharPointer_UTF8 ("x\x80")));
 }
+
+/** A character above U+FFFF written as the two halves of its UTF-16 form: JSON's own writer escapes it so, and a
+    foreign preset's XML may carry it as two references. Read back, it is that one character; a half without
+    its partner names none. */
+TEST (FrameworkText, ReadsTheTwoHalvesOfACharacterAboveFFFFAsThatCharacter)
+{
+    const std::string note = "\xf0\x9f\x8e\xb5", bad = "\xef\xbf\xbd";
+    const struct
+    {
+        const char* json;
+        const char* xml;
+        std::string bytes;
+    } cases[] = {
+        { R"(\ud83c\udfb5)", "&#xD83C;&#xDFB5;", note },
+        { R"(a\ud83C\uDFB5b)", "a&#55356;&#57269;b", "a" + note + "b" },
+        { R"(\ud83c)", "&#xD83C;", bad },
+        { R"(\udfb5x)", "&#xDFB5;x", bad + "x" },
+        { R"(\ud83c\u0041)", "&#xD83C;&#65;", bad + "A" },
+        { R"(\ud83c\ud83c\udfb5)", "&#xD83C;&#xD83C;&#xDFB5;", bad + note },
+        { R"(\udfb5\ud83c)", "&#xDFB5;&#xD83C;", bad + bad },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.xml);
+        juce::var parsed;
+        ASSERT_TRUE (juce::JSON::parse ("[\"" + juce::String (c.json) + "\"]", parsed).wasOk());
+        EXPECT_EQ (parsed[0].toString().toStdString(), c.bytes);
+
+        const auto xml = juce::parseXML ("<p v=\"" + juce::String (c.xml) + "\">" + c.xml + "</p>");
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("v").toStdString(), c.bytes);
+        EXPECT_EQ (xml->getAllSubText().toStdString(), c.bytes);
+    }
+}
+
+/** Two UTF-8 strings compare by their bytes, which orders valid text by its characters, across every length of
+    character, as the menus sort names. */
+TEST (FrameworkText, OrdersValidTextByItsCharacters)
+{
+    const char* const texts[] = { "",
+                                  "a",
+                                  "ab",
+                                  "Z",
+                                  "\x7f",
+                                  "\xc2\x80",
+                                  "\xc3\xa9",
+                                  "\xc3\xa9t\xc3\xa9",
+                                  "\xdf\xbf",
+                                  "\xe0\xa0\x80",
+                                  "\xef\xbf\xbd",
+                                  "\xef\xbf\xbf",
+                                  "\xf0\x90\x80\x80",
+                                  "\xf0\x9f\x8e\xb5",
+                                  "\xf4\x8f\xbf\xbf" };
+    const auto sign = [] (int n) { return (n > 0) - (n < 0); };
+    const auto characters = [] (const juce::String& s)
+    { return std::u32string (reinterpret_cast<const char32_t*> (s.toUTF32().getAddress())); };
+
+    for (const auto* a : texts)
+        for (const auto* b : texts)
+        {
+            const auto first = juce::String (juce::CharPointer_UTF8 (a));
+            const auto second = juce::String (juce::CharPointer_UTF8 (b));
+            SCOPED_TRACE (juce::String::toHexString (a, (int)std::strlen (a)) + " | " +
+                          juce::String::toHexString (b, (int)std::strlen (b)));
+            const auto expected = sign (characters (first).compare (characters (second)));
+
+            EXPECT_EQ (sign (first.compare (second)), expected);
+            EXPECT_EQ (first == second, expected == 0);
+            EXPECT_EQ (sign (first.getCharPointer().compareUpTo (second.getCharPointer(), 1)),
+                       sign (characters (first).substr (0, 1).compare (characters (second).substr (0, 1))));
+        }
+}
