@@ -1462,18 +1462,24 @@ std::vector<juce::uint32> presetTextPixels (juce::Component& window)
     return pixels;
 }
 
-/** The drop-down's text once the window has painted it and stopped changing; empty when it never did. */
-std::vector<juce::uint32> settledPresetText (juce::Component& window)
+/** The drop-down's text once the window has painted it and stopped changing; empty when it never did.
+    After a change of what the strip shows, `replaced` is the text from before it: a text that stays the same
+    for a while proves nothing by itself, since a plug-in that gets little processor time can leave the old
+    text on the screen for longer than any pause, so the text is only taken once it is another one. */
+std::vector<juce::uint32> settledPresetText (juce::Component& window, const std::vector<juce::uint32>& replaced = {})
 {
-    const auto holdsText = [] (const std::vector<juce::uint32>& pixels)
-    { return std::any_of (pixels.begin(), pixels.end(), [&] (auto p) { return p != pixels.front(); }); };
+    const auto shown = [&] (const std::vector<juce::uint32>& pixels)
+    {
+        const bool holdsText = std::any_of (pixels.begin(), pixels.end(), [&] (auto p) { return p != pixels.front(); });
+        return holdsText && pixels != replaced;
+    };
 
     auto last = presetTextPixels (window);
     for (int tries = 0; tries < 50; ++tries)
     {
         runMessageLoopFor (100);
         auto now = presetTextPixels (window);
-        if (now == last && holdsText (now))
+        if (now == last && shown (now))
             return now;
         last = std::move (now);
     }
@@ -1636,13 +1642,14 @@ TEST_F (HostedPlugin, AChangeFromTheHostWhileItsEditorWithDisplayIsClosedMarksTh
         {
             HostWindow window (*plugin);
             ASSERT_NE (window.editor, nullptr);
-            runMessageLoopFor (300);
+            const auto opened = settledPresetText (*window.editor);
+            ASSERT_FALSE (opened.empty()) << "the strip shows Default";
             mouse.click (nextPresetArrow);
             ASSERT_TRUE (waitFor ([&] { return bookkeeping().endsWith (".zpx"); })) << "a preset file is shown";
             loaded = bookkeeping();
             ASSERT_TRUE (loaded.startsWith ("1 ")) << loaded;
             mouse.moveTo (awayFromTheStrip);
-            unmarked = settledPresetText (*window.editor);
+            unmarked = settledPresetText (*window.editor, opened);
             ASSERT_FALSE (unmarked.empty()) << "the strip shows the preset";
         }
         const auto withMark = [&] (bool allPresetValues)
@@ -1680,8 +1687,8 @@ TEST_F (HostedPlugin, AChangeFromTheHostWhileItsEditorWithDisplayIsClosedMarksTh
             // The mark as an edit with the editor open shows it: "*" before the same preset name.
             setParameter (*plugin, "06. Attack", "77");
             ASSERT_TRUE (waitFor ([&] { return bookkeeping().startsWith ("0 "); })) << bookkeeping();
-            EXPECT_TRUE (waitFor ([&] { return presetTextPixels (*window.editor) != unmarked; }));
-            marked = settledPresetText (*window.editor);
+            marked = settledPresetText (*window.editor, unmarked);
+            EXPECT_FALSE (marked.empty()) << "the strip shows the mark";
             EXPECT_EQ (reopened == marked, c.hostChange) << "the mark after the reopening is the usual one";
         }
 
