@@ -10,6 +10,7 @@
 #include "support/ProgramAtWork.h"
 #include "support/RawFiles.h"
 #include "support/RealPointer.h"
+#include "support/XConnection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -1394,9 +1395,8 @@ class ScreenGrab
 public:
     ScreenGrab (juce::Component& window)
     {
-        display = XOpenDisplay (nullptr);
         auto* peer = window.getPeer();
-        if (display == nullptr || peer == nullptr)
+        if (!display.isValid() || peer == nullptr)
             return;
         XSync (display, False);
         image = XGetImage (display, (::Window) (juce::pointer_sized_uint)peer->getNativeHandle(), 0, 0,
@@ -1407,15 +1407,13 @@ public:
     {
         if (image != nullptr)
             XDestroyImage (image);
-        if (display != nullptr)
-            XCloseDisplay (display);
     }
 
     bool valid() const { return image != nullptr; }
     juce::uint32 rgb (int x, int y) const { return (juce::uint32)XGetPixel (image, x, y) & 0xFFFFFFu; }
 
 private:
-    Display* display = nullptr;
+    XConnection display;
     XImage* image = nullptr;
 };
 
@@ -1865,18 +1863,7 @@ namespace
 class HostConnection
 {
 public:
-    HostConnection() : display (XOpenDisplay (nullptr)) {}
-
-    ~HostConnection()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    HostConnection (const HostConnection&) = delete;
-    HostConnection& operator= (const HostConnection&) = delete;
-
-    bool isValid() const { return display != nullptr; }
+    bool isValid() const { return display.isValid(); }
     Display* get() const { return display; }
 
     /** The window the plug-in's editor draws in: the one the hosting classes embedded below the host's
@@ -1971,7 +1958,7 @@ private:
         return result;
     }
 
-    Display* display;
+    XConnection display;
 };
 
 /** The host's X error handler, installed before any plug-in window exists, as GTK installs one that ends the

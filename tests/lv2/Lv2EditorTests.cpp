@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ClickToFocus.h"
+#include "support/XConnection.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -246,8 +247,8 @@ std::vector<unsigned long> screenPixels (Display* display, int x, int y, unsigne
 
 TEST (Lv2Editor, WithDisplayItsPresetMenuTakesAMousePickInAHostThatKeepsTheFocusOnItsOwnWindow)
 {
-    Display* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
+    XConnection display;
+    if (!display.isValid())
         GTEST_SKIP() << "no display";
 
     FreshHomeFolder home;
@@ -297,5 +298,4 @@ TEST (Lv2Editor, WithDisplayItsPresetMenuTakesAMousePickInAHostThatKeepsTheFocus
         XDestroyWindow (display, window);
         XSync (display, False);
     }
-    XCloseDisplay (display);
 }

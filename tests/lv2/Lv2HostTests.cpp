@@ -7,6 +7,7 @@
 #include "LilvSupport.h"
 #include "support/FreshHome.h"
 #include "support/RealPointer.h"
+#include "support/XConnection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -558,12 +559,12 @@ public:
         float value;
     };
 
-    Lv2Window (Lv2World& w, Lv2Instance& instance) : world (w), display (XOpenDisplay (nullptr))
+    Lv2Window (Lv2World& w, Lv2Instance& instance) : world (w)
     {
-        if (display == nullptr)
+        if (!display.isValid())
             return;
 
-        parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 710, 421, 0, 0, 0);
+        parent = XCreateSimpleWindow (display, DefaultRootWindow (display.get()), 0, 0, 710, 421, 0, 0, 0);
         XMapWindow (display, parent);
         XSync (display, False);
 
@@ -605,11 +606,8 @@ public:
             descriptor->cleanup (ui_);
         if (library != nullptr)
             dlclose (library);
-        if (display != nullptr)
-        {
+        if (display.isValid())
             XDestroyWindow (display, parent);
-            XCloseDisplay (display);
-        }
     }
 
     Lv2Window (const Lv2Window&) = delete;
@@ -647,7 +645,7 @@ private:
     }
 
     Lv2World& world;
-    Display* display;
+    XConnection display;
     Window parent = 0;
     void* library = nullptr;
     const LV2UI_Descriptor* descriptor = nullptr;

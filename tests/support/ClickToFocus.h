@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XConnection.h"
+
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -16,9 +18,9 @@ class ClickToFocus
 {
 public:
     ClickToFocus (::Window hostWindowIn, ::Window focusedWindowIn)
-        : display (XOpenDisplay (nullptr)), hostWindow (hostWindowIn), focusedWindow (focusedWindowIn)
+        : hostWindow (hostWindowIn), focusedWindow (focusedWindowIn)
     {
-        if (display == nullptr)
+        if (!display.isValid())
             return;
 
         XGrabButton (display, AnyButton, AnyModifier, hostWindow, False, ButtonPressMask, GrabModeSync, GrabModeAsync,
@@ -31,11 +33,11 @@ public:
 
     ~ClickToFocus()
     {
-        if (display == nullptr)
+        if (!display.isValid())
             return;
 
         // A message to a window of the grab's own connection wakes the thread up to stop.
-        auto* waker = XOpenDisplay (nullptr);
+        XConnection waker;
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = wakeWindow;
@@ -43,15 +45,13 @@ public:
         stopping = true;
         XSendEvent (waker, wakeWindow, False, NoEventMask, &event);
         XSync (waker, False);
-        XCloseDisplay (waker);
         serving.join();
-        XCloseDisplay (display);
     }
 
     ClickToFocus (const ClickToFocus&) = delete;
     ClickToFocus& operator= (const ClickToFocus&) = delete;
 
-    bool isValid() const { return display != nullptr; }
+    bool isValid() const { return display.isValid(); }
 
 private:
     static constexpr int replayDelayMs = 200;
@@ -74,7 +74,7 @@ private:
         }
     }
 
-    Display* display;
+    XConnection display;
     ::Window hostWindow, focusedWindow, wakeWindow = 0;
     std::atomic<bool> stopping{ false };
     std::thread serving;

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "XConnection.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -14,18 +16,7 @@
 class RealPointer
 {
 public:
-    RealPointer() : display (XOpenDisplay (nullptr)) {}
-
-    ~RealPointer()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    RealPointer (const RealPointer&) = delete;
-    RealPointer& operator= (const RealPointer&) = delete;
-
-    bool isValid() const { return display != nullptr; }
+    bool isValid() const { return display.isValid(); }
 
     void moveTo (juce::Point<int> onScreen)
     {
@@ -107,5 +98,5 @@ private:
 
     void flush() { XSync (display, False); }
 
-    Display* display;
+    XConnection display;
 };
