@@ -363,6 +363,8 @@ private:
     /** Forgets a channel's planned ramps and starts a new plan, `applied` being the gain applied last and
         `computed` the ballistics' gain. */
     void restartGainPlan (int channel, float applied, float computed) noexcept;
+    /** How many slots a channel's detector read lies ahead of the slot leaving the delay next. */
+    int readLead (int channel) const noexcept;
     void passThrough (juce::AudioBuffer<float>& buffer) noexcept;
     /** Moves `delayedShare` over a chunk of `length` samples towards the look-ahead switch, each sample's value
         into `shareBlock`. Returns whether the chunk must be crossfaded: false only while the share rests on

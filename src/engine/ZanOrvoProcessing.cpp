@@ -537,7 +537,7 @@ void ZanOrvoAudioProcessor::restartGainPlan (int channel, float applied, float c
     // a straight line from the gain applied last to the ballistics' gain, from which the gains computed from
     // the read on go on.
     const int length = lookAheadLength;
-    const int lead = length > 0 ? ((int)readIndex[channel] - (int)writeIndex[channel] + length) % length : 0;
+    const int lead = readLead (channel);
     float* ring = gainRing[channel].data();
     for (int k = 0, position = (int)writeIndex[channel]; k < lead; ++k, position = nextRingPosition (position, length))
         ring[position] = applied + (computed - applied) * (float)(k + 1) / (float)(lead + 1);
@@ -1076,15 +1076,20 @@ void ZanOrvoAudioProcessor::storePlanner (int channel, const LookAheadPlanner& p
     plannedLead[channel] = planner.plannedLead;
 }
 
-int ZanOrvoAudioProcessor::samplesUntilSteadyPlan (int channels) const noexcept
+int ZanOrvoAudioProcessor::readLead (int channel) const noexcept
 {
     const int length = lookAheadLength;
+    return length > 0 ? ((int)readIndex[channel] - (int)writeIndex[channel] + length) % length : 0;
+}
+
+int ZanOrvoAudioProcessor::samplesUntilSteadyPlan (int channels) const noexcept
+{
     int samples = 0;
     for (int c = 0; c < channels; ++c)
     {
         // The read's own slot and the slots it jumped over are planned at the next sample; slots it went back
         // over make it wait a sample each.
-        const int slots = ((int)readIndex[c] - (int)writeIndex[c] + length) % length - plannedLead[c];
+        const int slots = readLead (c) - plannedLead[c];
         samples = std::max (samples, slots == 1 ? 0 : slots > 1 ? 1 : 1 - slots);
     }
     return samples;
